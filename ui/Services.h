@@ -1,0 +1,52 @@
+// Services that tests replace: the file and colour dialogs and the user's abort gesture (Esc or
+// the right mouse button) that long waits poll. The clock and sleep are the platform's
+// (platform/Time.h, InstallClock).
+#pragma once
+
+#include "platform/WinTypes.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class wxWindow;
+
+namespace ui {
+
+struct FileDialogRequest {
+    bool open = true;             // false: save
+    std::string title;
+    std::string folder;           // start folder
+    std::string fileName;         // proposed name
+    std::string filter;           // "BMP (*.bmp)|*.bmp|TIFF (*.tif)|*.tif"
+    int filterIndex = 0;
+    bool multiple = false;        // open only
+    bool confirmOverwrite = true; // save only
+};
+
+struct FileDialogResult {
+    std::vector<std::string> paths;   // empty: cancelled
+    int filterIndex = 0;
+};
+
+using FileDialogService = std::function<FileDialogResult(wxWindow* parent, const FileDialogRequest&)>;
+using ColourDialogService = std::function<std::optional<COLORREF>(wxWindow* parent, COLORREF initial)>;
+// The state of a key as the asynchronous key state gives it: nonzero (0x8000) while held.
+// Keys known: 0x1B Esc, 0x02 right mouse button, 0x01 left mouse button.
+using KeyStateService = std::function<SHORT(int virtualKey)>;
+
+// Each setter returns the service it replaces; an empty function puts the real one back.
+FileDialogService SetFileDialogService(FileDialogService service);
+ColourDialogService SetColourDialogService(ColourDialogService service);
+KeyStateService SetKeyStateService(KeyStateService service);
+
+FileDialogResult RunFileDialog(wxWindow* parent, const FileDialogRequest& request);
+std::optional<COLORREF> ChooseColour(wxWindow* parent, COLORREF initial);
+// The key state (0 off the UI thread for the real service). The serial drivers' abort-key source
+// is this function.
+SHORT AsyncKeyState(int virtualKey);
+// True while Esc or the right mouse button is held.
+bool AbortRequested();
+
+} // namespace ui
