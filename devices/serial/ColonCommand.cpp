@@ -1,0 +1,151 @@
+#include "devices/serial/ColonCommand.h"
+
+#include "devices/serial/AbortKeys.h"
+#include "platform/Time.h"
+
+int ColonStateOfLetter(char c) {
+    switch (c) {
+    case 'D': return 0;
+    case 'E': return 1;
+    case 'H': return 2;
+    case 'L': return 3;
+    case 'K': return 4;
+    case 'C': return 5;
+    default: return -1;
+    }
+}
+
+int ClampInt(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+
+bool ColonQuery(ControllerLink& link, const char* query, std::string& line) {
+    line.clear();
+    if (!link.Send(query))
+        return false;
+    return ReadReplyLine(link.port, line);
+}
+
+BOOL ColonWaitStop(ControllerLink& link, const std::function<bool(ColonStatus&)>& query,
+                   const std::function<bool(const ColonStatus&)>& busy, const std::function<BOOL()>& stop) {
+    DWORD start = GetTickCount();
+    ReadAbortKeyState(VK_ESCAPE);
+    ReadAbortKeyState(VK_RBUTTON);
+    bool ok = true;
+    if (!link.OpenPort()) {
+        ok = false;
+    } else {
+        // A query that brought no usable line tells nothing: the axis counts as still moving.
+        ColonStatus status;
+        bool got = query(status);
+        while (!got || busy(status)) {
+            if (ReadAbortKeyState(VK_ESCAPE) != 0 || ReadAbortKeyState(VK_RBUTTON) != 0 ||
+                link.port.IsTimeOver(start, kWaitStopTimeoutMs)) {
+                ok = false;
+                break;
+            }
+            status = ColonStatus{};
+            got = query(status);
+        }
+    }
+    link.ClosePort();
+    if (!ok) {
+        stop();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL SendAbMove(ControllerLink& link, const char* head, int axes, int val1, int val2) {
+    switch (axes) {
+    case 0: return link.SendF("%sA%ldB%ld\r\n", head, static_cast<long>(val1), static_cast<long>(val2));
+    case 1: return link.SendF("%sA%ld\r\n", head, static_cast<long>(val1));
+    case 2: return link.SendF("%sB%ld\r\n", head, static_cast<long>(val2));
+    default: return FALSE;
+    }
+}
+
+BOOL SendAbJog(ControllerLink& link, int axes, int dir1, int dir2) {
+    auto valid = [](int d) { return d == 0 || d == 1; };
+    auto sign = [](int d) { return d == 0 ? '+' : '-'; };
+    if (axes == 0 && valid(dir1) && valid(dir2))
+        return link.SendF("JGO:A%cB%c\r\n", sign(dir1), sign(dir2));
+    if (axes == 1 && valid(dir1))
+        return link.SendF("JGO:A%c\r\n", sign(dir1));
+    if (axes == 2 && valid(dir2))
+        return link.SendF("JGO:B%c\r\n", sign(dir2));
+    return FALSE;
+}
+
+BOOL SendAbSpeed(ControllerLink& link, int axes, int low, int high, int rate) {
+    switch (axes) {
+    case 0:
+        return link.SendF("D:A%d,%d,%d\r\n", low, high, rate) && link.SendF("D:B%d,%d,%d\r\n", low, high, rate);
+    case 1: return link.SendF("D:A%d,%d,%d\r\n", low, high, rate);
+    case 2: return link.SendF("D:B%d,%d,%d\r\n", low, high, rate);
+    default: return FALSE;
+    }
+}
+
+bool ParseAbStatus(const std::string& line, ColonStatus& status) {
+    if (line.size() != 23 || line[21] != '\r' || line[22] != '\n')
+        return false;
+    ColonStatus s;
+    if (!ParseIntField(line, 0, 9, &s.pos1) || !ParseIntField(line, 11, 20, &s.pos2))
+        return false;
+    s.state1 = ColonStateOfLetter(line[9]);
+    s.state2 = ColonStateOfLetter(line[20]);
+    status = s;
+    return true;
+}
+
+BOOL CColonCtrl::Open(int port, int baud, int data, int parity, int stop, int flow) {
+    return m_Link.StoreAndTry(port, baud, data, parity, stop, flow);
+}
+
+BOOL CColonCtrl::Close() {
+    m_Link.CloseIfConnected();
+    return TRUE;
+}
+
+BOOL CColonCtrl::Stop() {
+    return OnPort([this] { return m_Link.Send(StopCommand()); });
+}
+
+BOOL CColonCtrl::WaitStop() {
+    return ColonWaitStop(
+        m_Link, [this](ColonStatus& s) { return QueryStatus(s); }, [this](const ColonStatus& s) { return Busy(s); },
+        [this] { return Stop(); });
+}
+
+namespace {
+bool ValidAxes(int axes) { return axes >= 0 && axes <= 2; }
+bool ValidDir(int dir) { return dir == 0 || dir == 1; }
+} // namespace
+
+BOOL CColonTwoAxisCtrl::GetPosition(int* p1, int* p2) {
+    *p1 = 0;
+    *p2 = 0;
+    ColonStatus status;
+    if (!ReadStatus(status))
+        return FALSE;
+    *p1 = status.pos1;
+    *p2 = status.pos2;
+    return TRUE;
+}
+
+BOOL CColonTwoAxisCtrl::MoveAbs(int axes, int val1, int val2) {
+    return ValidAxes(axes) && OnPort([&] { return SendMoveAbs(axes, val1, val2); });
+}
+
+BOOL CColonTwoAxisCtrl::MoveRel(int axes, int d1, int d2) {
+    return ValidAxes(axes) && OnPort([&] { return SendMoveRel(axes, d1, d2); });
+}
+
+BOOL CColonTwoAxisCtrl::Jog(int axes, int dir1, int dir2) {
+    bool valid = (axes == 0 && ValidDir(dir1) && ValidDir(dir2)) || (axes == 1 && ValidDir(dir1)) ||
+                 (axes == 2 && ValidDir(dir2));
+    return valid && OnPort([&] { return SendJog(axes, dir1, dir2); });
+}
+
+BOOL CColonTwoAxisCtrl::SetSpeed(int axes, int low, int high, int rate) {
+    return ValidAxes(axes) && OnPort([&] { return SendSpeed(axes, low, high, rate); });
+}
