@@ -530,6 +530,7 @@ TEST_F(ResultWindowGui, ScaleSettingsWriteTheirKeysAndApplyToEveryLens) {
     EXPECT_EQ(doc->m_lens.scaleLength, 50.0);
     EXPECT_EQ(doc->m_lens.scaleDots, 12) << "a pixel count of 12.7 is stored as 12";
     EXPECT_EQ(doc->m_lens.scalePosition, 3);
+    EXPECT_EQ(doc->m_scalePosition, 3) << "the bars go to the program's new corner";
     EXPECT_EQ(ReadIniString("CALIBRATION", "SCALELEN3", ""), "50");
     EXPECT_EQ(ReadIniString("CALIBRATION", "SCALEDOT3", ""), "12");
     EXPECT_EQ(ReadIniString("CALIBRATION", "SCALECEIL3", ""), "5");
