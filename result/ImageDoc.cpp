@@ -8,6 +8,7 @@
 #include "imaging/compose/WorkerMessages.h"
 #include "devices/camera/CalibrationSettings.h"
 #include "devices/camera/LensTable.h"
+#include "devices/serial/ControllerSettings.h"
 #include "platform/File.h"
 #include "platform/MessageSink.h"
 #include "platform/Settings.h"
@@ -575,6 +576,9 @@ void CImageDoc::LoadScaleSettings() {
         s.ceiling = scale.ceiling;
         s.position = scale.position;
     }
+    m_scaleColour = m_slots[0].colour;
+    m_scalePosition = m_slots[0].position;
+    m_wideController = ReadControllerSettings().controller == CTRL_MII;
     const ScaleSwitches switches = ReadScaleSwitches();
     m_scaleOn = switches.um;
     m_dotScaleOn = switches.dots;

@@ -27,7 +27,8 @@ constexpr UINT kMsgNo3dData = vtid::str::No3dData;
 constexpr UINT kMsgImageTooLarge = vtid::str::ImageTooLarge;
 constexpr UINT kMsgInvalidFileName = vtid::str::CannotCreateFile; // a save whose file cannot be created
 
-// The lens in use: its pitch and its scale-bar settings.
+// The lens in use: its pitch and its scale-bar settings (its own corner and colour are kept with
+// it; the bars are drawn at the program's, CImageDoc::m_scaleColour and m_scalePosition).
 struct ResultLens {
     int index = -1;
     std::string name;
@@ -110,9 +111,10 @@ public:
     bool IsWorkerRunning() const { return m_worker.joinable(); }
 
     // ---- settings ----
-    // Reads the slots and scale switches of [CALIBRATION]; with CALIBNO outside 0..4 the lens
-    // table is read again and the lens LENSNAME names is the one in use, else (or when the table
-    // does not hold it) the current slot.
+    // Reads the slots and scale switches of [CALIBRATION], the program's scale colour and corner
+    // (slot 1's) and the controller type; with CALIBNO outside 0..4 the lens table is read again
+    // and the lens LENSNAME names is the one in use, else (or when the table does not hold it)
+    // the current slot.
     void LoadScaleSettings();
     void LoadProgramPaths();
     void SaveProgramPaths() const;
@@ -136,7 +138,13 @@ public:
     int m_scaleOn = 0, m_dotScaleOn = 0;
     ResultLens m_lens;
     CalibSlot m_slots[5];
-    int m_slot = 0;                 // -1: the lens came from the lens file
+    int m_slot = 0; // -1: the lens came from the lens file
+    // The program's scale colour and corner (slot 1's SCALECOLOR1 and SCALEPOS1), at which the
+    // bars are drawn whatever lens is in use, as over the live picture; and whether the capture
+    // side drives the MⅡ controller, whose bars grow with the picture's width / 1600.
+    COLORREF m_scaleColour = 0x800080;
+    int m_scalePosition = 0;
+    bool m_wideController = false;
     double m_calibLineLength = 0.0; // the calibration line, image pixels
     std::string m_viewerPath, m_analysisPath;
     // The program's lens table (null: none), read again by LoadScaleSettings.

@@ -581,6 +581,8 @@ void CImageFrame::OnScaleSettings() {
             s.position = dlg.m_position;
             s.colour = dlg.m_colour;
         }
+        m_doc->m_scaleColour = dlg.m_colour;
+        m_doc->m_scalePosition = dlg.m_position;
         WriteProgramScale(dlg.m_colour, dlg.m_position);
         WriteLensScale(
             slot >= 0 && slot <= 4 ? LensKeys::Slot(slot) : LensKeys::Own(lens.name),

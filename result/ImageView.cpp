@@ -299,7 +299,7 @@ void CImageView::ReportScaleFailure(bool tooShort, bool dotBar) {
 ScaleBarLayout CImageView::DrawScaleBars(wxDC& dc, const CImageDoc& doc, const RECT& rect, int imageWidth,
                                          double scale, double zoom, ScaleBarTarget target) {
     ScaleBarInput in;
-    in.position = doc.m_lens.scalePosition;
+    in.position = doc.m_scalePosition;
     in.umBarOn = doc.m_scaleOn != 0;
     in.dotBarOn = doc.m_dotScaleOn != 0;
     in.lensName = doc.m_lens.name;
@@ -308,6 +308,7 @@ ScaleBarLayout CImageView::DrawScaleBars(wxDC& dc, const CImageDoc& doc, const R
     in.scaleLengthUm = doc.m_lens.scaleLength;
     in.scaleDots = doc.m_lens.scaleDots;
     in.ceilingUnit = doc.m_lens.scaleCeiling;
+    in.wideController = doc.m_wideController;
     in.image = rect;
     in.imageWidth = imageWidth;
     in.scale = scale;
@@ -323,7 +324,7 @@ ScaleBarLayout CImageView::DrawScaleBars(wxDC& dc, const CImageDoc& doc, const R
         const wxSize s = dc.GetTextExtent(wxString::FromUTF8(text));
         return SIZE{s.x, s.y};
     });
-    const COLORREF c = doc.m_lens.scaleColour;
+    const COLORREF c = doc.m_scaleColour;
     const wxColour colour(GetRValue(c), GetGValue(c), GetBValue(c));
     dc.SetTextForeground(colour);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -225,6 +226,26 @@ TEST_F(FindableWindowTest, RecordsOfOneByte64KiBAnd32MiBArriveUnchangedInAnother
     // An owner that ends normally leaves nothing behind.
     EXPECT_EQ(peer.End(SIGTERM), 0u);
     EXPECT_TRUE(WindowFiles().empty());
+}
+
+// The "VV3D" record of a result composed from image files larger than the camera's frame (a
+// 4096 x 3072 picture: 16 + 8 x 4096 x 3072 bytes, 96 MiB) arrives whole.
+TEST_F(FindableWindowTest, ARecordOfAResultLargerThanTheCamerasFrameArrives) {
+    constexpr DWORD kBytes = 16 + 8u * 4096 * 3072;
+    const std::string data = pattern(kBytes, 3);
+    std::atomic<bool> whole{false};
+    FindableWindow w;
+    ASSERT_TRUE(w.Register("Frame", "Large", [&](const COPYDATASTRUCT& r) -> LRESULT {
+        whole = r.cbData == kBytes && std::memcmp(r.lpData, data.data(), kBytes) == 0;
+        return 5;
+    }));
+    TopWindowInfo target;
+    ASSERT_TRUE(FindTopWindow("Frame", "Large", &target));
+    LRESULT result = 0;
+    ASSERT_TRUE(SendCopyData(target, {tagOf("VV3D"), kBytes, data.data()}, 60000, &result))
+        << GetFindableWindowError();
+    EXPECT_EQ(result, 5);
+    EXPECT_TRUE(whole);
 }
 
 TEST_F(FindableWindowTest, LookupsByClassAndExactTitleFollowTheActivationOrderOfAllProcesses) {

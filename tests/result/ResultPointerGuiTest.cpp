@@ -119,6 +119,18 @@ TEST_F(ResultPointer, ZoomSliderDraggedEachWaySnapsInTheDirectionOfTheMove) {
         EXPECT_EQ(slider->GetValue(), bar->GetZoomValue());
         ASSERT_TRUE(PointerTo(slider, start));
     }
+
+    // A drag that turns back: from the turn on the field snaps down, as the thumb now moves.
+    const int before = bar->GetZoomValue();
+    track.clear();
+    ASSERT_TRUE(ui::testing::WaitForPaint(slider));
+    ASSERT_TRUE(PointerPress());
+    for (int i = 1; i <= 40; ++i) {
+        ASSERT_TRUE(PointerTo(slider, start + wxPoint(i <= 20 ? i : 40 - i, 0)));
+        EXPECT_EQ(bar->GetZoomValue(), SnappedAlong(track, before)) << "after " << i << " moves";
+    }
+    ASSERT_TRUE(PointerRelease());
+    EXPECT_EQ(slider->GetValue(), bar->GetZoomValue());
 }
 
 } // namespace

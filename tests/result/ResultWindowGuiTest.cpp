@@ -202,6 +202,75 @@ TEST_F(ResultWindowGui, SavesInEveryFormatWithBarsBurntIn) {
     ui::SetFileDialogService(previous);
 }
 
+// The bars stand at the program's corner in the program's colour (SCALEPOS1, SCALECOLOR1), on
+// the screen and burnt into a saved picture, under a slot whose own scale was never set as well;
+// under the MⅡ controller their lengths follow the picture's width / 1600.
+TEST_F(ResultWindowGui, BarsStandAtTheProgramsCornerAndColourWhateverTheSlot) {
+    WriteIniInt("CALIBRATION", "SCALEPOS1", 3);     // bottom right
+    WriteIniInt("CALIBRATION", "SCALECOLOR1", 255); // red
+    WriteIniInt("CALIBRATION", "CALIBNO", 2);       // slot 3, without scale keys of its own
+    WriteIniDouble("CALIBRATION", "CALIB3", 0.5);
+    WriteIniInt("CALIBRATION", "SCALEDOTONOFF", 1);
+    Composed c(320, 240); // red 0..255 across, green down, blue 128: never pure red
+    Show(c, 0);
+    ASSERT_EQ(doc->m_slot, 2);
+    ASSERT_EQ(doc->m_lens.scalePosition, 0) << "the slot's own corner differs from the program's";
+    Choose(vtid::cmd::Zoom100);
+    // Pure red pixels of a picture in rect: how many, and how many lie off its bottom right (in the
+    // top half or the left quarter).
+    auto redInBottomRight = [](const RECT& r, const std::function<wxColour(int, int)>& pixel) {
+        int n = 0, outside = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const wxColour p = pixel(x, y);
+                if (p.Red() > 200 && p.Green() < 60 && p.Blue() < 60) {
+                    ++n;
+                    outside += x < r.left + (r.right - r.left) / 4 || y < (r.top + r.bottom) / 2;
+                }
+            }
+        return std::pair{n, outside};
+    };
+    const std::string shot = OutputFolder() + "/result-program-corner.png";
+    ASSERT_TRUE(Screenshot(view, shot));
+    wxImage screen(wxString::FromUTF8(shot));
+    ASSERT_TRUE(screen.IsOk());
+    int sx = 0, sy = 0;
+    view->CalcScrolledPosition(view->ImageRect().left, view->ImageRect().top, &sx, &sy);
+    const auto [onScreen, offScreen] = redInBottomRight(RECT{sx, sy, sx + 320, sy + 240}, [&](int x, int y) {
+        return wxColour(screen.GetRed(x, y), screen.GetGreen(x, y), screen.GetBlue(x, y));
+    });
+    EXPECT_GT(onScreen, 200) << "the bar is drawn in the program's colour";
+    EXPECT_EQ(offScreen, 0) << "and at the program's corner";
+
+    ScratchFolder dir;
+    const std::string saved = dir / "bars.bmp";
+    auto previous = ui::SetFileDialogService([&](wxWindow*, const ui::FileDialogRequest&) {
+        ui::FileDialogResult r;
+        r.paths.push_back(saved);
+        return r;
+    });
+    Choose(vtid::cmd::SaveImage);
+    ui::SetFileDialogService(previous);
+    HDIB burnt = ReadImageFile(saved, nullptr);
+    ASSERT_NE(burnt, nullptr);
+    const auto [inFile, offFile] = redInBottomRight(RECT{0, 0, 320, 240}, [&](int x, int y) {
+        return wxColour(DibGetPixel(burnt, x, y, 0), DibGetPixel(burnt, x, y, 1),
+                        DibGetPixel(burnt, x, y, 2));
+    });
+    GlobalFree(burnt);
+    EXPECT_GT(inFile, 200) << "the saved picture has the bar in the program's colour";
+    EXPECT_EQ(offFile, 0) << "at the program's corner";
+
+    WriteIniInt("COMM", "CONTROLLER", 9);
+    doc->LoadScaleSettings();
+    wxBitmap bitmap(320, 240, 24);
+    wxMemoryDC dc(bitmap);
+    const ScaleBarLayout l =
+        CImageView::DrawScaleBars(dc, *doc, RECT{0, 0, 320, 240}, 320, 1.0, 1.0, ScaleBarTarget::BurnIn);
+    ASSERT_EQ(l.bars.size(), 1u);
+    EXPECT_EQ(l.bars[0].x1 - l.bars[0].x0, 40) << "200 dots on a picture 320 wide: 200 x 320 / 1600";
+}
+
 TEST_F(ResultWindowGui, NoiseCutDialogPreviewCancelAndOk) {
     Composed c(400, 300);
     Show(c, 0);
@@ -461,6 +530,7 @@ TEST_F(ResultWindowGui, ScaleSettingsWriteTheirKeysAndApplyToEveryLens) {
     EXPECT_EQ(doc->m_lens.scaleLength, 50.0);
     EXPECT_EQ(doc->m_lens.scaleDots, 12) << "a pixel count of 12.7 is stored as 12";
     EXPECT_EQ(doc->m_lens.scalePosition, 3);
+    EXPECT_EQ(doc->m_scalePosition, 3) << "the bars go to the program's new corner";
     EXPECT_EQ(ReadIniString("CALIBRATION", "SCALELEN3", ""), "50");
     EXPECT_EQ(ReadIniString("CALIBRATION", "SCALEDOT3", ""), "12");
     EXPECT_EQ(ReadIniString("CALIBRATION", "SCALECEIL3", ""), "5");

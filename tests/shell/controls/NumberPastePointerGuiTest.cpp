@@ -6,6 +6,9 @@
 
 #include "ids/VantorelIds.h"
 #include "shell/capture/AutoDialog.h"
+#include "shell/capture/AutoEditDialog.h"
+#include "shell/capture/EDEdit.h"
+#include "shell/capture/EDListCtrl.h"
 #include "shell/controls/SliderEdit.h"
 #include "shell/settings/SetManual.h"
 
@@ -43,8 +46,8 @@ wxString PasteInto(wxWindow* field, wxTextEntry* entry, const wxString& clip, co
 // Makes `primary` the X primary selection, sets the field's text with the caret at its end and
 // pastes with the middle button in the field (at the right end of its text, or a quarter in
 // where its right end is a combo box's button); returns the text the field then holds.
-wxString MiddleClickInto(wxWindow* field, wxTextEntry* entry, const wxString& primary,
-                         const wxString& before, bool quarterIn = false) {
+wxString MiddleClickInto(wxWindow* field, wxTextEntry* entry, const wxString& primary, const wxString& before,
+                         bool quarterIn = false) {
     wxTheClipboard->UsePrimarySelection(true);
     {
         wxClipboardLocker lock;
@@ -91,6 +94,16 @@ TEST_F(NumberPaste, CtrlVPastesWhatTypingWouldTake) {
     EXPECT_EQ(PasteInto(end, end, "1O", "", 0, 0), "1");
     EXPECT_EQ(PasteInto(interval, interval, "0.5um", "", 0, 0), "0.5");
     EXPECT_EQ(panel->GetDlgItemText(vtid::AutoPanel::PictureCount), "3");
+
+    // A cell of the position list's editor takes what typing would take as well.
+    panel->OnEditor();
+    CAutoEditDialog* editor = panel->Editor();
+    ASSERT_NE(editor, nullptr);
+    editor->LoadPositions({1.0});
+    ASSERT_TRUE(ui::testing::WaitForPaint(editor));
+    CEDEdit* cell = editor->GetList()->EditSubLabel(0, 1);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(PasteInto(cell, cell, "-1a2.b3um", "", 0, 0), "-12.3");
 }
 
 TEST_F(NumberPaste, MiddleButtonPastesWhatTypingWouldTake) {

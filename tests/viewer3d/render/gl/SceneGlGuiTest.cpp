@@ -16,6 +16,9 @@
 #include <array>
 #include <cmath>
 #include <vector>
+#include <algorithm>
+#include <utility>
+#include <map>
 #include <cstdlib>
 
 namespace gl = v3d::gl;
@@ -214,6 +217,74 @@ TEST_F(GlWindow, LabelTextsGetOneBitmapListPerByteAndDraw) {
 void rampDocument(v3d::View3dData& doc, int w, int h) {
     FillRampPlanes(doc, w, h);
     doc.extentTexts = {"100.00 um", "50.00 um", "3.00 um"};
+}
+
+// Where GL draws each label: the raster position it holds at the label's first list (after the
+// renderer has moved it clear of others) and the matrices in force then.
+struct DrawnLabel {
+    GLuint first = 0;
+    GLint at[4] = {0, 0, 0, 0};
+    s::ScreenView view;
+};
+std::map<GLuint, int> g_labelLengths;
+std::vector<DrawnLabel> g_drawnLabels;
+void (*g_realCallList)(GLuint) = nullptr;
+void recordLabels(GLuint id) {
+    auto& g = gl::Gl();
+    GLint valid = 0;
+    g.glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    if (g_labelLengths.count(id) && valid) {
+        DrawnLabel d;
+        d.first = id;
+        g.glGetIntegerv(GL_CURRENT_RASTER_POSITION, d.at);
+        g.glGetDoublev(GL_MODELVIEW_MATRIX, d.view.modelview);
+        g.glGetDoublev(GL_PROJECTION_MATRIX, d.view.projection);
+        g.glGetIntegerv(GL_VIEWPORT, d.view.viewport);
+        g_drawnLabels.push_back(d);
+    }
+    g_realCallList(id);
+}
+
+TEST_F(GlWindow, InTiltedViewsTheLabelsStandClearOfTheArrowHeadsAsGlProjectsThem) {
+    v3d::View3dData doc;
+    rampDocument(doc, 200, 100);
+    s::DocumentScene scene;
+    scene.font = s::LoadLabelFont(display);
+    ASSERT_NE(scene.font.font, 0ul);
+    doc.SetDisplayMode(1);
+    s::BuildAllGlLists(doc, scene);
+    const s::SceneLists l = s::ListsOf(doc, scene);
+    g_labelLengths = {{l.origin, l.originLength}, {l.dataTop, l.dataTopLength}};
+    for (int i = 0; i < 3; ++i) {
+        g_labelLengths[l.axisLetter[i]] = l.axisLetterLength[i];
+        g_labelLengths[l.axisValue[i]] = l.axisValueLength[i];
+    }
+    g_labelLengths.erase(0);
+    ASSERT_GE(g_labelLengths.size(), 6u);
+    g_realCallList = std::exchange(gl::Gl().glCallList, recordLabels);
+    int checked = 0;
+    for (int ax = -165; ax < 180 && !HasFatalFailure(); ax += 30)
+        for (int ay = -165; ay < 180 && !HasFatalFailure(); ay += 30) {
+            const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            std::copy(identity, identity + 16, doc.rotationMatrix);
+            g_drawnLabels.clear();
+            s::RenderDocumentScene(doc, scene, float(ax), float(ay), 0, 0);
+            const s::SceneValues v = s::SceneValuesOf(doc, scene, false);
+            for (const DrawnLabel& d : g_drawnLabels) {
+                const s::LabelBox box =
+                    s::LabelBoxAt(d.at[0], d.at[1], g_labelLengths[d.first], scene.font.charWidth,
+                                  scene.font.ascent, scene.font.descent);
+                for (const s::LabelBox& h : s::ArrowHeadBoxes(v, scene.extents, d.view))
+                    ASSERT_FALSE(box.left < h.right && h.left < box.right && box.bottom < h.top &&
+                                 h.bottom < box.top)
+                        << "label list " << d.first << " over an arrow head at " << ax << ", " << ay;
+                ++checked;
+            }
+        }
+    gl::Gl().glCallList = g_realCallList;
+    EXPECT_GT(checked, 144 * 5);
+    s::DeleteAllGlLists(doc, scene);
+    s::FreeLabelFont(scene.font);
 }
 
 TEST_F(GlWindow, EachDocumentKeepsItsOwnListsAndExtentsAndSurfaceHuesRiseFromBlueToRed) {
