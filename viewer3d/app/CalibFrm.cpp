@@ -19,6 +19,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/dc.h>
+#include <wx/dcclient.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
 
@@ -200,6 +201,16 @@ CCalibFrm::CCalibFrm(CMainFrame* main, HDIB image, double pitch, const std::stri
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     bar_ = new ui::TemplatePanel(bxid::dlg::CalibrationBar);
     bar_->Create(this);
+    // The bar paints its whole face itself before its controls are drawn over it. Left to the
+    // toolkit, nothing clears it: once it is an X window of its own (the input method makes the
+    // window of a focused edit one), the server keeps whatever the screen showed there (a closed
+    // menu, the document's tool bar) and its labels are drawn over their old texts.
+    bar_->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    bar_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxPaintDC dc(bar_);
+        dc.SetBackground(wxBrush(bar_->GetBackgroundColour()));
+        dc.Clear();
+    });
     sizer->Add(bar_, 0, wxEXPAND);
     view_ = new CCalibVw(this);
     view_->SetDocument(GetDocument());

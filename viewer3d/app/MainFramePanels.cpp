@@ -520,8 +520,9 @@ void CMainFrame::bindPanelHandlers() {
             const int value = integer(panelMeasure_->GetDlgItemText(panelMeasure::LinePosition), 0);
             if (panelsReady_) {
                 const wxSize extent = analysisExtent(frame);
-                const int limit = kind == v3d::kLineHorizontal ? extent.y : extent.x;
-                if (limit < value) {
+                // The last row (column) of the picture is the last position a line can take.
+                const int last = (kind == v3d::kLineHorizontal ? extent.y : extent.x) - 1;
+                if (last < value) {
                     panelsReady_ = 0;
                     panelMeasure_->SetDlgItemText(
                         panelMeasure::LinePosition,

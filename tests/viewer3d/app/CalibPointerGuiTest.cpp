@@ -19,9 +19,11 @@
 #include <X11/Xutil.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/toolbar.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -115,6 +117,67 @@ TEST(CalibPointer, TheCalibrationWindowOpenedFromTheMeasurementScreenLeavesTheTo
     const std::string text = readAll(err);
     std::fputs(text.c_str(), stderr);
     EXPECT_EQ(brxtest::ToolkitComplaints(text), "");
+}
+
+} // namespace
+
+namespace {
+
+// The calibration bar as an X window of its own (the input method makes the window of a focused
+// edit one, with its parents), over pixels the screen held before (a closed menu, the document's
+// tool bar): after a resize of the main window, and where the mm/pixel label is written anew
+// after a change of the unit, the bar shows its own face and nothing that lay there before.
+TEST(CalibPointer, TheCalibrationBarPaintsOverWhatTheScreenHeldThereAfterAResize) {
+    ScratchFolder dir("brx-calface");
+    CScriptedMessageSink sink(IDOK);
+    RunningViewer viewer(dir.Path());
+    brxtest::WriteFile(dir.Path() + "/c.vv3", brxtest::HeightSet(160, 120, 1.0, true));
+    brx::CView3dFrm* frame = brxtest::OpenShown(viewer, dir.Path() + "/c.vv3");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->HandleCommand(bxid::cmd::ShowMeasureScreen));
+    ASSERT_TRUE(frame->HandleCommand(bxid::cmd::Calibration));
+    brx::CCalibFrm* calib = frame->CalibWindow();
+    ASSERT_NE(calib, nullptr);
+    ui::TemplatePanel* bar = calib->Bar();
+    ASSERT_TRUE(ui::testing::PumpUntil(
+        [&] { return bar->GetDlgItemText(bxid::CalibrationBar::ZoomPercent) == "100%"; }));
+    ASSERT_TRUE(ui::testing::WaitForPaint(bar));
+    GdkWindow* window = gtk_widget_get_window(bar->GetHandle());
+    gdk_window_ensure_native(window);
+    Display* display = gdk_x11_get_default_xdisplay();
+    constexpr unsigned long kStale = 0xFF00FF;
+    auto leaveStale = [&](const wxRect& r) { // in the bar's client coordinates
+        GC gc = XCreateGC(display, gdk_x11_window_get_xid(window), 0, nullptr);
+        XSetForeground(display, gc, kStale);
+        XFillRectangle(display, gdk_x11_window_get_xid(window), gc, r.x, r.y, r.width, r.height);
+        XFreeGC(display, gc);
+        XSync(display, False);
+    };
+    auto staleShown = [&](const wxRect& screen) {
+        const std::vector<unsigned long> pixels = brxtest::ScreenPixels(screen);
+        return pixels.empty() || std::count(pixels.begin(), pixels.end(), kStale) > 0;
+    };
+    leaveStale(wxRect(bar->GetClientSize()));
+    ASSERT_TRUE(staleShown(bar->GetScreenRect()));
+    brx::CMainFrame* main = viewer.App().MainFrame();
+    main->SetSize(main->GetSize() - wxSize(40, 30));
+    ASSERT_TRUE(ui::testing::WaitForPaint(main));
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return !staleShown(bar->GetScreenRect()); }));
+
+    wxWindow* label = ui::testing::FindById(bar, bxid::CalibrationBar::LengthPerPixel);
+    ASSERT_NE(label, nullptr);
+    leaveStale(label->GetRect());
+    auto* units = bar->Item<wxComboBox>(bxid::CalibrationBar::Unit);
+    units->SetSelection(3); // mm
+    wxCommandEvent chosen(wxEVT_COMBOBOX, units->GetId());
+    chosen.SetEventObject(units);
+    units->GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_TRUE(ui::testing::PumpUntil([&] {
+        return label->GetLabel().EndsWith(units->GetString(3) + "/pixel") &&
+               !staleShown(label->GetScreenRect());
+    }));
+    EXPECT_TRUE(ui::testing::ScreenshotRoot(ui::testing::OutputFolder() + "/calibration-bar-resized.png"));
+    viewer.Stop();
 }
 
 } // namespace

@@ -386,9 +386,13 @@ TEST(ViewerFrames, PanelValuesReachTheDocumentTheParametersAndTheFixedView) {
     auto* position = ui::testing::FindById<wxTextCtrl>(measure, bxid::MeasurePanel::LinePosition);
     ui::testing::Type(position, "12");
     EXPECT_EQ(doc->GetMeasureState()->linePosition[0], 12);
-    ui::testing::Type(position, "31"); // 30 rows
-    EXPECT_EQ(position->GetValue(), "12");
-    EXPECT_EQ(doc->GetMeasureState()->linePosition[0], 12);
+    for (const char* past : {"31", "30"}) { // 30 rows: 29 is the last
+        ui::testing::Type(position, past);
+        EXPECT_EQ(position->GetValue(), "12");
+        EXPECT_EQ(doc->GetMeasureState()->linePosition[0], 12);
+    }
+    ui::testing::Type(position, "29");
+    EXPECT_EQ(doc->GetMeasureState()->linePosition[0], 29);
     ui::testing::Click(ui::testing::FindById(measure, bxid::MeasurePanel::GraphScaleFreeOn));
     EXPECT_FALSE(ui::testing::FindById(measure, bxid::MeasurePanel::GraphScaleSlider)->IsEnabled());
     EXPECT_EQ(doc->GetMeasureState()->graphScaleFreeOn, 1);

@@ -39,13 +39,25 @@ TEST_F(MeasurePointer, MeasuringLineDraggedUpOnTheAnalysisPane) {
     EXPECT_FALSE(analysis_->HasCapture());
 }
 
-TEST_F(MeasurePointer, CursorBDraggedPastTheRightEdgeOfTheAnalysisPaneStopsAtTheImageWidth) {
+TEST_F(MeasurePointer, CursorBDraggedPastTheRightEdgeOfTheAnalysisPaneStopsAtTheLastColumn) {
     const int row = doc_->GetMeasureState()->linePosition[0];
     const int b = static_cast<int>(doc_->GetLineCoord(1, 0));
     const wxPoint from(analysis_->CursorPixel(1), at(analysis_, b, row + 3).y);
     const wxPoint past(analysis_->imageRect.right + 20, from.y);
     EXPECT_TRUE(DragThenClickElsewhere(analysis_, from, past));
-    EXPECT_EQ(doc_->GetLineCoord(1, 0), kW);
+    EXPECT_EQ(doc_->GetLineCoord(1, 0), kW - 1);
+    EXPECT_FALSE(analysis_->HasCapture());
+    // The graph draws B on its last sample, inside its frame.
+    settle();
+    EXPECT_LT(cursorPixel(graph::kCursorB), graph_->Layout().frame.right);
+}
+
+TEST_F(MeasurePointer, MeasuringLineDraggedPastTheBottomOfTheAnalysisPaneStopsAtTheLastRow) {
+    const int row = doc_->GetMeasureState()->linePosition[0];
+    const wxPoint on(at(analysis_, kW / 2 + 1, row).x, analysis_->LinePixel());
+    const wxPoint below(on.x, analysis_->imageRect.bottom + 20);
+    EXPECT_TRUE(DragThenClickElsewhere(analysis_, on, below));
+    EXPECT_EQ(doc_->GetMeasureState()->linePosition[0], kH - 1);
     EXPECT_FALSE(analysis_->HasCapture());
 }
 

@@ -31,14 +31,13 @@ std::vector<PointF> CrossLineRegion(POINT a, POINT b);
 bool PicksUp(int pointer, int line, int last, bool haveLast);
 
 // The row (column) of a band of lines position - half .. position + half kept to half ..
-// extent - half of an image extent (the middle when the band is wider than the image). At the far
-// bound the band's last line lies on the row past the image, which the profile reads as the last
-// row.
+// extent - 1 - half of an image extent, so that every line of the band lies on a row of the image
+// (the middle when the band is wider than the image).
 int ClampLinePosition(int position, int half, int extent);
-// Cursor A within 0 .. B, cursor B within A .. end: the extent of the line along its axis (the
-// image width or height, the free line's length on its dominant axis).
+// Cursor A within 0 .. B, cursor B within A .. last: the last sample of the line along its axis
+// (the image width or height less one, the free line's length on its dominant axis).
 int ClampCursorA(int value, int b);
-int ClampCursorB(int value, int a, int end);
+int ClampCursorB(int value, int a, int last);
 
 // The dominant axis of a free line: true for x (|x2 - x1| > |y2 - y1|).
 bool FreeLineAlongX(const RECT& line);

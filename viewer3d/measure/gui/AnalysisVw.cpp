@@ -337,7 +337,7 @@ void CAnalysisVw::OnMouseMove(int x, int y, bool leftDown, bool shift) {
             dragState_ = held;
         const int half = d->GetLineCount() / 2;
         const int alongImage = horizontal ? p.x : p.y, acrossImage = horizontal ? p.y : p.x;
-        const int end = horizontal ? imageWidth : imageHeight;
+        const int last = (horizontal ? imageWidth : imageHeight) - 1;
         if (held & kDragLine) {
             int& position = horizontal ? row_ : column_;
             position = ClampLinePosition(acrossImage, half, horizontal ? imageHeight : imageWidth);
@@ -345,7 +345,7 @@ void CAnalysisVw::OnMouseMove(int x, int y, bool leftDown, bool shift) {
         if (held & kDragA)
             cursorA_[kind] = ClampCursorA(alongImage, cursorB_[kind]);
         if (held & kDragB)
-            cursorB_[kind] = ClampCursorB(alongImage, cursorA_[kind], end);
+            cursorB_[kind] = ClampCursorB(alongImage, cursorA_[kind], last);
         lastX_ = x;
         lastY_ = y;
         haveLast_ = true;
