@@ -191,7 +191,7 @@ TEST(EmulatorFaults, AnExtraLineComesBeforeTheNextQuerysReply) {
 // Forty absolute moves (four-digit targets, so that no shortened one is among them) through a
 // line that drops 5 % of the bytes. The command lines as the controller got them, and where the
 // axis ended.
-std::vector<std::string> DamagedMoves(unsigned seed, long* endedAt) {
+std::vector<std::string> DamagedMoves(unsigned seed, long* endedAt, size_t* rejected) {
     Mmc2Client c(1000);
     c.emu.SetDroppedBytes(0.05, seed);
     for (int i = 1; i <= 40; ++i)
@@ -202,12 +202,14 @@ std::vector<std::string> DamagedMoves(unsigned seed, long* endedAt) {
     while (c.emu.AxisMoving() && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     *endedAt = c.emu.AxisPosition(1);
+    *rejected = c.emu.Rejected().size();
     return c.emu.Commands();
 }
 
 TEST(EmulatorFaults, ACommandThatLostAByteIsIgnoredAndTheSeedFixesTheLoss) {
     long endedAt = 0;
-    const auto commands = DamagedMoves(3, &endedAt);
+    size_t rejected = 0;
+    const auto commands = DamagedMoves(3, &endedAt, &rejected);
     long lastWhole = 0;
     int whole = 0;
     for (int i = 1; i <= 40; ++i) {
@@ -219,10 +221,12 @@ TEST(EmulatorFaults, ACommandThatLostAByteIsIgnoredAndTheSeedFixesTheLoss) {
     }
     EXPECT_GT(whole, 10);
     EXPECT_LT(whole, 40);
+    // Every line that did not come whole was turned away, a shortened move that would parse too.
+    EXPECT_EQ(rejected, commands.size() - static_cast<size_t>(whole));
     // The axis went to the last target that came whole, never to one that lost a digit.
     EXPECT_EQ(endedAt, lastWhole);
     long again = 0;
-    EXPECT_EQ(DamagedMoves(3, &again), commands);
+    EXPECT_EQ(DamagedMoves(3, &again, &rejected), commands);
 }
 
 TEST(EmulatorFaults, ASilentSpellHearsAndAnswersNothingThenAnswersAgain) {
