@@ -342,10 +342,27 @@ TEST_F(AutoPanel, ASwitchFromTheStm6ShowsTheNewTypesStepAndButtons) {
     ASSERT_TRUE(Start("stm6", 5, 1.0));
     EXPECT_EQ(panel->GetDlgItemText(vtid::AutoPanel::PulseSize).ToStdString(), "0.0500 um/pulse");
     EXPECT_FALSE(Shown(vtid::AutoPanel::JogUp));
+    ASSERT_TRUE(panel->ReadZ()); // the STM6's 0.05 um step taken
     CMultiView* view = Frame()->CaptureView();
+    // The MMC-2 on the same port name, as the controller dialog opens it.
+    EmulatorOptions options;
+    options.positionFile = "";
+    Mmc2Emulator mmc2(options);
+    ASSERT_TRUE(mmc2.Start());
+    ::setenv("VANTOREL_COM1", mmc2.SlavePath().c_str(), 1);
     view->Stage().SetType(CTRL_MMC2);
+    const CommArgs c = view->Stage().GetCommArgs();
+    ASSERT_TRUE(view->Stage().Open(c.port, c.baud, c.data, c.parity, c.stop, c.flow));
+    view->Stage().Close();
     view->Motion().ControllerChanged();
     panel->OnControllerChanged();
+    // A 1 um step is one pulse of this drive's calibration, not 20 of the STM6's step.
+    dynamic_cast<wxComboBox*>(Item(vtid::AutoPanel::JogStep))->SetValue("1");
+    mmc2.ClearLog();
+    Click(vtid::AutoPanel::StepUp);
+    const std::vector<std::string> sent = mmc2.Commands();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "M:YP1\r\n"), sent.end());
+    EXPECT_EQ(mmc2.ProgramPosition(), 1);
     EXPECT_TRUE(Shown(vtid::AutoPanel::JogUp));
     EXPECT_TRUE(Shown(vtid::AutoPanel::JogDown));
     EXPECT_EQ(panel->GetDlgItemText(vtid::AutoPanel::PulseSize).ToStdString(), "1.0000  um/pulse");
