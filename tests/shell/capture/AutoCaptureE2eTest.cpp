@@ -27,6 +27,7 @@
 #include <fstream>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -350,6 +351,26 @@ TEST_F(AutoCapture, DriveStoppedShortAtALimitEndsTheSeries) {
         EXPECT_DOUBLE_EQ(entries[i].z, 10.0 * i);
     ui::testing::ProcessPending();
     EXPECT_FALSE(Frame()->IsComposing());
+}
+
+// An STM6 whose step query goes unanswered once, at the series' first move: nothing is taken
+// with a step the drive did not report (no picture, no 1PULSE of 0), the series ends with 878.
+TEST_F(AutoCapture, Stm6StepQueryUnansweredOnceSavesNothing) {
+    ASSERT_TRUE(Start("stm6", 5, 0.5));
+    ChoosePath();
+    TypeRange("10", "20", "10");
+    CScriptedMessageSink sink(IDOK);
+    emulator->QueueReply(""); // the series' first query is its step query
+    const auto start = std::chrono::steady_clock::now();
+    Click(vtid::AutoPanel::StartCapture);
+    std::printf("STM6 series, step query unanswered once: ended after %.1f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_EQ(panel->LastSeriesEnd(), CAutoDialog::SeriesEnd::ControllerFailed);
+    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{vtid::str::WrongController});
+    EXPECT_TRUE(Pictures().empty());
+    EXPECT_EQ(Frame()->SelectedBox()->Entries().size(), 1u); // the placeholder
+    EXPECT_EQ(emulator->ProgramPosition(), 0);
+    EXPECT_DOUBLE_EQ(ReadIniDouble("ZCALIBRATION", "1PULSE", -1.0), 0.5);
 }
 
 // Closing the program during a series: the close waits for the loop, which stops at its next
