@@ -141,10 +141,11 @@ int main(int argc, char** argv) {
     std::vector<double> perPosition, series, motion;
     for (int r = 0; r < runs; ++r) {
         auto t0 = Clock::now();
-        for (double z : zs) {
-            panel->MoveToZ(z);
-            frame->ReadStageZ();
-        }
+        for (double z : zs)
+            if (!panel->MoveToZ(z)) { // the move, its wait and the read back
+                std::fprintf(stderr, "the drive did not reach %g\n", z);
+                return 1;
+            }
         auto t1 = Clock::now();
         panel->OnStart();
         auto t2 = Clock::now();
@@ -172,8 +173,11 @@ int main(int argc, char** argv) {
             char name[64];
             std::snprintf(name, sizeof name, "/series/step%03d.bmp", i);
             const std::string path = folder + name;
-            panel->MoveToZ(zs[static_cast<size_t>(i)]);
-            const double z = frame->ReadStageZ();
+            if (!panel->MoveToZ(zs[static_cast<size_t>(i)])) {
+                std::fprintf(stderr, "the drive did not reach %g\n", zs[static_cast<size_t>(i)]);
+                return 1;
+            }
+            const double z = panel->CurrentZ(); // the Z the move read back
             const auto t0 = Clock::now();
             view->CaptureAndSave(path);
             const auto t1 = Clock::now();

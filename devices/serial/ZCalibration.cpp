@@ -75,10 +75,6 @@ ZCalibrationValues ReadZCalibrationSettings() {
     return v;
 }
 
-void WriteZPulseSetting(double umPerPulse) {
-    WriteIniDouble(kSection, "1PULSE", umPerPulse);
-}
-
 void WriteZOriginSetting(int origin) {
     WriteIniInt(kSection, "ORIGIN", origin);
 }

@@ -42,7 +42,5 @@ bool WriteZCalibrationSettings(const ZCalibrationValues& values);
 // The stored calibration as the capture view takes it: MODE (int, 0), MOVEMENT (real, 1.0),
 // POINT1 (int, 0), POINT2 (int, 1) and 1PULSE (real, 1.0).
 ZCalibrationValues ReadZCalibrationSettings();
-// 1PULSE alone, as given (the automatic panel's refresh of a drive that reports its step).
-void WriteZPulseSetting(double umPerPulse);
 // ORIGIN (int): the capture view's Z origin, written when the view goes.
 void WriteZOriginSetting(int origin);

@@ -3,7 +3,6 @@
 #include "shell/capture/AutoDialog.h"
 
 #include "devices/serial/ZCalibration.h"
-#include "devices/serial/PulseValue.h"
 #include "devices/serial/XyTblCtrl.h"
 #include "imaging/compose/FocusComp.h"
 #include "imaging/compose/WorkerMessages.h"
@@ -20,6 +19,7 @@
 #include "shell/frame/TopMenuDialog.h"
 #include "shell/core/capture/AutoFocusSettings.h"
 #include "shell/core/capture/CapturePositions.h"
+#include "shell/core/capture/StageMotion.h"
 #include "shell/core/capture/ZPositionRule.h"
 #include "shell/core/settings/InitialSettings.h"
 #include "ui/DataExchange.h"
@@ -130,29 +130,14 @@ CMultiView* CAutoDialog::View() const {
     return m_pHost ? m_pHost->CaptureView() : nullptr;
 }
 
-CXyTblCtrl* CAutoDialog::Stage() const {
+StageMotion* CAutoDialog::Motion() const {
     CMultiView* v = View();
-    return v ? &v->Stage() : nullptr;
+    return v ? &v->Motion() : nullptr;
 }
 
 int CAutoDialog::ControllerType() const {
-    CXyTblCtrl* xy = Stage();
-    return xy ? xy->GetType() : CTRL_NONE;
-}
-
-int CAutoDialog::Sign() const {
-    CMultiView* v = View();
-    return v ? ZDisplaySign(v->m_bReverseZ != 0, v->m_comm.side) : 1;
-}
-
-double CAutoDialog::UmPerPulse() const {
-    CMultiView* v = View();
-    return v ? v->m_d1Pulse : 0.0;
-}
-
-int CAutoDialog::Origin() const {
-    CMultiView* v = View();
-    return v ? v->m_nZOrigin : 0;
+    StageMotion* motion = Motion();
+    return motion ? motion->ControllerType() : CTRL_NONE;
 }
 
 bool CAutoDialog::GetCheckState(int id) const {
@@ -211,23 +196,24 @@ bool CAutoDialog::OnInitDialog() {
     ShowRangeControls(true);
 
     CMultiView* view = View();
-    CXyTblCtrl* xy = Stage();
-    if (view && xy) {
+    if (view) {
         view->InitStageController();
-        const int type = xy->GetType();
-        // A drive that could not be sent home, or to the lens's origin offset below, is said
-        // so: the zero taken then is not the one the user expects.
+        StageMotion& motion = view->Motion();
+        motion.SetOnReading([this](const StageReading& r) { ShowReading(r); });
+        const int type = motion.ControllerType();
+        // A drive that could not be sent home, or to the lens's origin offset below, or whose
+        // position gave no zero, is said so (once): the zero taken then is not the one the user
+        // expects, and a zero not taken is taken at the first read that succeeds.
         bool driven = true;
         if (type == CTRL_MII)
-            driven = xy->GoHome() && xy->WaitStop();
+            driven = motion.GoHome(StageMotion::Report::Caller);
         if (type != CTRL_NONE)
             view->ApplySpeed();
-        int p1 = 0, p2 = 0;
-        if (type == CTRL_STM6) {
-            view->m_nZOrigin = 0;
-            ReadZPosition();
-        } else if (type != CTRL_NONE && xy->GetPosition(&p1, &p2)) {
-            SetZOrigin();
+        const bool zeroed = type == CTRL_NONE || motion.ZeroAtOpen(StageMotion::Report::Caller).has_value();
+        bool reported = false;
+        if (!zeroed || !driven) {
+            motion.ReportLastFailure();
+            reported = true;
         }
         if (type == CTRL_MII) {
             COrsandelDoc* doc = view->GetDocument();
@@ -243,27 +229,15 @@ bool CAutoDialog::OnInitDialog() {
                     WriteOriginOffset(doc->m_lensNumber, 0.0);
                     offset = 0.0;
                 }
-                if (offset != 0.0 && driven)
-                    driven = MoveToZ(-offset);
+                if (offset != 0.0 && driven && !reported)
+                    (void)motion.MoveToZ(-offset);
             }
         }
-        if (!driven)
-            ShowMessage(vtid::str::WrongController, MB_OK);
     }
     ShowCalibration(" um/pulse");
     if (m_pDiagram)
         m_pDiagram->SetPanel(this);
-    if (ControllerType() == CTRL_STM6) {
-        ShowItem(ids::JogUp, false);
-        ShowItem(ids::JogDown, false);
-    } else {
-        for (CButtonOn* b : {m_pJogUp, m_pJogDown})
-            if (b) {
-                b->SetController(Stage(), b == m_pJogUp ? 1 : 0);
-                b->SetAfterStop([this] { ReadZPosition(); });
-                b->SetOnFailure([] { ShowMessage(vtid::str::WrongController, MB_OK); });
-            }
-    }
+    ShowJogButtons();
     EnableControls(true);
     m_bInitialised = false; // the transfer below must not recompute from half-filled edits
     UpdateData(false);
@@ -284,8 +258,15 @@ void CAutoDialog::DoDataExchange(ui::DataExchange& dx) {
 // ---- the focus drive ----------------------------------------------------------------------
 
 void CAutoDialog::ShowCalibration(const char* unit) {
+    StageMotion* motion = Motion();
+    const std::optional<double> u = motion ? motion->CurrentStep() : std::optional<double>(0.0);
+    // An STM6 that has not reported its step yet shows none.
+    if (!u) {
+        SetDlgItemText(ids::PulseSize, wxString());
+        return;
+    }
     char text[64];
-    std::snprintf(text, sizeof text, "%.4f%s", UmPerPulse(), unit);
+    std::snprintf(text, sizeof text, "%.4f%s", *u, unit);
     SetDlgItemText(ids::PulseSize, wxString::FromUTF8(text));
 }
 
@@ -293,97 +274,77 @@ void CAutoDialog::ShowPulseValue(double umPerPulse) {
     SetDlgItemText(ids::PulseSize, wxString::FromUTF8(FormatPulseLabel(umPerPulse)));
 }
 
-void CAutoDialog::RefreshCalibration() {
-    CXyTblCtrl* xy = Stage();
-    CMultiView* view = View();
-    if (!xy || !view || xy->GetType() != CTRL_STM6)
-        return;
-    const double u = xy->GetUmPerPulse();
-    view->m_d1Pulse = u;
-    ShowCalibration("  um/pulse");
-    WriteZPulseSetting(TruncatePulseValue(u));
+void CAutoDialog::ShowJogButtons() {
+    const bool stm6 = ControllerType() == CTRL_STM6;
+    for (CButtonOn* b : {m_pJogUp, m_pJogDown}) {
+        if (!b)
+            continue;
+        b->Show(!stm6);
+        b->SetController(stm6 ? nullptr : Motion(), b == m_pJogUp ? 1 : 0);
+    }
 }
 
-double CAutoDialog::ReadZPosition() {
-    return ReadZ().value_or(m_dCurrentZ);
+void CAutoDialog::OnControllerChanged() {
+    ShowJogButtons();
+    ShowCalibration("  um/pulse");
+    Layout();
+}
+
+void CAutoDialog::OnZCalibrationApplied() {
+    if (ControllerType() != CTRL_NONE)
+        (void)Motion()->ReadZ();
+}
+
+void CAutoDialog::ShowReading(const StageReading& r) {
+    m_dRawZ = r.raw;
+    m_dCurrentZ = r.z;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", m_dCurrentZ);
+    SetDlgItemText(ids::ZPosition, text);
+    if (wxWindow* z = GetDlgItem(ids::ZPosition))
+        z->Refresh();
+    if (ControllerType() == CTRL_STM6)
+        ShowCalibration("  um/pulse"); // the step the drive has just reported
+    InvalidateDiagram();
+    Update();
 }
 
 std::optional<double> CAutoDialog::ReadZ() {
-    CXyTblCtrl* xy = Stage();
-    int p1 = 0, p2 = 0;
-    const bool read = xy && xy->GetType() != CTRL_NONE && xy->GetPosition(&p1, &p2);
-    if (read) {
-        RefreshCalibration();
-        m_dRawZ = RawZ(p2, Origin(), UmPerPulse());
-        m_dCurrentZ = DisplayedZ(p2, Origin(), UmPerPulse(), Sign());
-        char text[64];
-        std::snprintf(text, sizeof text, "%.3f", m_dCurrentZ);
-        SetDlgItemText(ids::ZPosition, text);
-        if (wxWindow* z = GetDlgItem(ids::ZPosition))
-            z->Refresh();
-        InvalidateDiagram();
-    }
-    Update();
-    if (!read)
+    StageMotion* motion = Motion();
+    if (!motion)
         return std::nullopt;
-    return m_dCurrentZ;
+    const std::optional<StageReading> r = motion->ReadZ();
+    if (!r)
+        return std::nullopt;
+    return r->z;
 }
 
 bool CAutoDialog::MoveToZ(double z) {
-    CXyTblCtrl* xy = Stage();
-    if (!xy || xy->GetType() == CTRL_NONE)
-        return true;
-    RefreshCalibration();
-    const std::optional<int> target = ZMoveTarget(z, UmPerPulse(), Origin(), Sign());
-    if (!target)
-        return true; // no calibration: a division by it would send an arbitrary target
-    // The wait is asked only of a move that went out; a wait that fails has stopped the drive.
-    return xy->MoveAbs(2, 0, *target) && xy->WaitStop();
+    StageMotion* motion = Motion();
+    return motion && motion->MoveToZ(z).has_value();
 }
 
 bool CAutoDialog::SetZOrigin() {
-    CXyTblCtrl* xy = Stage();
-    CMultiView* view = View();
-    if (!xy || !view || xy->GetType() == CTRL_NONE)
-        return true;
-    bool answered = true;
-    if (xy->GetType() == CTRL_STM6) {
-        answered = xy->ResetController();
-    } else {
-        int p1 = 0, p2 = 0;
-        answered = xy->GetPosition(&p1, &p2);
-        if (answered) {
-            view->m_nZOrigin = p2;
-            m_nOrigin = p2;
-        }
-    }
-    return ReadZ().has_value() && answered;
+    StageMotion* motion = Motion();
+    return motion && motion->SetZero().has_value();
 }
 
 void CAutoDialog::OnZero() {
-    if (!SetZOrigin())
-        ShowMessage(vtid::str::WrongController, MB_OK);
+    if (ControllerType() != CTRL_NONE)
+        SetZOrigin();
 }
 
 void CAutoDialog::OnJogStep(bool up) {
-    CXyTblCtrl* xy = Stage();
-    if (!xy || m_bCapturing || !UpdateData(true))
-        return;
-    RefreshCalibration();
-    const double u = UmPerPulse();
-    if (!(u > 0))
+    StageMotion* motion = Motion();
+    if (!motion || m_bCapturing || !UpdateData(true))
         return;
     m_dJogStep = std::atof(GetDlgItemText(ids::JogStep).ToUTF8().data());
     if (m_dJogStep < -9999 || m_dJogStep > 9999) {
         ShowMessage(vtid::str::MoveTooFar, MB_OK);
         return;
     }
-    const int pulses = static_cast<int>(m_dJogStep / u);
-    const bool moved = xy->MoveRel(2, 0, up ? pulses : -pulses) && xy->WaitStop();
-    // The Z shown is where the drive reports itself, also after a move that failed.
-    const bool read = ReadZ().has_value();
-    if (!moved || !read)
-        ShowMessage(vtid::str::WrongController, MB_OK);
+    // A step that failed is said so by the motion; the Z shown is where the drive reports itself.
+    (void)motion->Step(up ? m_dJogStep : -m_dJogStep);
 }
 
 // ---- diagram ----------------------------------------------------------------------------------
@@ -439,10 +400,8 @@ void CAutoDialog::OnSetStartOrEnd(bool start) {
         return;
     // Only a Z the drive reports now becomes the start or the end.
     const std::optional<double> z = ReadZ();
-    if (!z) {
-        ShowMessage(vtid::str::WrongController, MB_OK);
+    if (!z)
         return;
-    }
     (start ? m_dStart : m_dEnd) = *z;
     m_bInitialised = false;
     UpdateData(false);
@@ -584,6 +543,8 @@ bool CAutoDialog::RequestClose() {
 
 void CAutoDialog::OnDestroyPanel() {
     m_bStopRequest = 1;
+    if (StageMotion* motion = Motion())
+        motion->SetOnReading(nullptr);
     if (m_pEditor) {
         // A child of the panel: it goes with the panel's children.
         m_pEditor->Hide();

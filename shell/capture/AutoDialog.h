@@ -21,7 +21,8 @@ class CaptureHost;
 class CFocusComp;
 class CMultiView;
 class CTakePicStatic;
-class CXyTblCtrl;
+class StageMotion;
+struct StageReading;
 
 class CAutoDialog : public ui::TemplatePanel, public AutoEditOwner, public CAutoPanelLink {
 public:
@@ -34,19 +35,16 @@ public:
     bool OnInitDialog() override;
     void DoDataExchange(ui::DataExchange& dx) override;
 
-    // ---- the focus drive ----
-    // Reads the position; on success shows the displayed Z in 915 and redraws the diagram.
-    // Returns the current Z (the last one when the read failed).
-    double ReadZPosition();
-    // The same read: the displayed Z the drive reports now, or nothing when it did not answer
-    // (the panel then still shows the last Z read).
+    // ---- the focus drive (through the capture view's StageMotion) ----
+    // Reads the position: the displayed Z the drive reports now (shown in 915 with the diagram),
+    // or nothing when it did not answer (the user has been told; the panel still shows the last
+    // Z read).
     std::optional<double> ReadZ();
-    // Moves to a displayed Z and waits for the stop; nothing when the micrometres per pulse are
-    // not positive. False when the controller refused the move or did not report its end: the
-    // drive is then not known to be at z.
+    // Moves to a displayed Z, waits for the stop and reads the Z reached; false (the user has
+    // been told) when the drive is not known to stand at z.
     bool MoveToZ(double z) override;
     // The current position becomes the origin (type 5: the controller is reset); false when the
-    // controller did not answer (the origin stays as it was).
+    // controller did not answer (the origin stays as it was; the user has been told).
     bool SetZOrigin();
 
     // ---- states ----
@@ -63,7 +61,8 @@ public:
     // ---- what the capture view's Z calibration asks of the panel ----
     void EnablePanel(bool enable) override { EnableControls(enable); }
     void ShowPulseValue(double umPerPulse) override;
-    void OnZCalibrationApplied() override { ReadZPosition(); }
+    void OnZCalibrationApplied() override;
+    void OnControllerChanged() override;
     void InvalidateDiagram();
 
     // ---- the diagram's values (diagram coordinates) ----
@@ -100,15 +99,12 @@ public:
 
 private:
     CMultiView* View() const;
-    CXyTblCtrl* Stage() const;
+    StageMotion* Motion() const;
     int ControllerType() const;
-    // -1 when the reversed-Z flag or SIDE is set, else +1.
-    int Sign() const;
-    double UmPerPulse() const;
-    int Origin() const;
-    // For type 5: the controller's step becomes the micrometres per pulse (shown in 921 and
-    // stored as 1PULSE cut to four decimals).
-    void RefreshCalibration();
+    // A Z the drive reported: 915, the diagram, and the STM6's step in 921.
+    void ShowReading(const StageReading& reading);
+    // The jog buttons of the controller type: hidden for the STM6, else bound to the drive.
+    void ShowJogButtons();
     bool GetCheckState(int id) const;
     void ShowCalibration(const char* unit);
 
@@ -141,7 +137,6 @@ private:
     int m_bCloseAfterSeries = 0;
     bool m_bInitialised = false;
     double m_dJogStep = 0.0;
-    int m_nOrigin = 0;
     std::string m_strPath;
     std::string m_strFolderDisplay, m_strNameDisplay;
     int m_nCount = 0;

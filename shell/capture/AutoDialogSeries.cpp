@@ -21,6 +21,7 @@
 #include "shell/capture/SelectedBox.h"
 #include "shell/core/capture/CapturePathCheck.h"
 #include "shell/core/capture/CapturePositions.h"
+#include "shell/core/capture/StageMotion.h"
 #include "shell/core/compose/CompositionRun.h"
 #include "ids/VantorelIds.h"
 
@@ -77,8 +78,7 @@ CAutoDialog::SeriesEnd CAutoDialog::RunSeries() {
     CSelListCtrl* list = m_pHost->FocusBoxList();
     CSelectedBox* box = m_pHost->SelectedBox();
     CMultiView* view = View();
-    CXyTblCtrl* xy = Stage();
-    if (!list || !box || !view || !xy)
+    if (!list || !box || !view)
         return SeriesEnd::Failed;
     if (list->GetItemCount() < 2)
         FreeComposer();
@@ -88,6 +88,8 @@ CAutoDialog::SeriesEnd CAutoDialog::RunSeries() {
     list->m_captureBusy = 1;
     m_bCapturing = 1;
     m_bStopRequest = 0;
+    CXyTblCtrl* xy = &view->Stage();
+    StageMotion& motion = view->Motion();
     const int type = xy->GetType();
     const bool reopen = type == CTRL_SZX || type == CTRL_STM6 || type == CTRL_MII;
     if (reopen)
@@ -103,17 +105,16 @@ CAutoDialog::SeriesEnd CAutoDialog::RunSeries() {
             break;
         }
         name = checked;
-        // A picture is taken only where the drive has reported its arrival and its Z: a move,
-        // a wait or a read that failed ends the series with the pictures taken so far.
-        const bool moved = MoveToZ(positions[i]);
+        // A picture is taken only where the drive has reported its arrival at the position and
+        // its Z: a move, a wait or a read that failed ends the series (the user is told) with
+        // the pictures taken so far.
+        const std::optional<StageReading> reached = motion.MoveToZ(positions[i]);
         m_pHost->RedrawNow();
-        const std::optional<double> reached = moved ? ReadZ() : std::nullopt;
         if (!reached) {
-            ShowMessage(vtid::str::WrongController, MB_OK);
             end = SeriesEnd::ControllerFailed;
             break;
         }
-        const double z = *reached;
+        const double z = reached->z;
         // The folder must take the file; the test leaves no file behind and truncates none.
         if (!CanWriteCapturePath(name)) {
             ShowMessage(vtid::str::PathMissing, MB_OK);
@@ -235,7 +236,8 @@ void CAutoDialog::FreeComposer() {
 void CAutoDialog::OnStop() {
     ui::PostMessageTo(ui::WindowHandle(this), WM_WORK_CANCEL, 0, 0);
     PumpOneMessage(ui::WindowHandle(this));
-    ReadZPosition();
+    if (ControllerType() != CTRL_NONE)
+        (void)ReadZ();
 }
 
 LRESULT CAutoDialog::OnWorkCancel(WPARAM, LPARAM) {

@@ -60,10 +60,8 @@ void CAutoEditDialog::OnAdd() {
     // lands where the drive was, whatever the sign of the axis. A drive that did not answer
     // gives no row: the last Z shown is not where the drive is known to be.
     const std::optional<double> read = m_owner->GetDisplayedZ();
-    if (!read) {
-        ShowMessage(vtid::str::WrongController, MB_OK);
-        return;
-    }
+    if (!read)
+        return; // the owner has told the user
     const double z = *read;
     const int row = m_list->InsertItem(plan.insertAt, wxString());
     m_list->SetItemText(row, 1, wxString::FromUTF8(FormatDoubleText(z)));
@@ -102,8 +100,8 @@ void CAutoEditDialog::OnMove() {
         ShowMessage(vtid::str::MoveTooFar, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (!m_owner->MoveToZ(*target))
-        ShowMessage(vtid::str::WrongController, MB_OK);
+    // A move that failed is told by the owner.
+    (void)m_owner->MoveToZ(*target);
 }
 
 void CAutoEditDialog::OnOK() {

@@ -15,4 +15,7 @@ public:
     // After a confirmed Z calibration has ended the stage operation: the panel reads the Z
     // position again with the new factor.
     virtual void OnZCalibrationApplied() = 0;
+    // Another controller was chosen in the controller dialog: the panel shows the controls and
+    // the step of the new type.
+    virtual void OnControllerChanged() = 0;
 };

@@ -18,6 +18,7 @@
 #include "shell/controls/StageEdit.h"
 #include "shell/capture/StageFileDialog.h"
 #include "shell/core/capture/CapturePathCheck.h"
+#include "shell/core/capture/StageMotion.h"
 #include "shell/core/compose/CompositionRun.h"
 #include "ui/resources/ResourceRegistry.h"
 #include "ids/VantorelIds.h"
@@ -252,15 +253,11 @@ bool CManualDialog::ReadStageHeight() {
     CMultiView* view = m_pHost ? m_pHost->CaptureView() : nullptr;
     if (!view || view->m_comm.controller == 0 || !HeightInputOn())
         return true;
-    CXyTblCtrl& stage = view->Stage();
-    int p1 = 0, p2 = 0;
-    if (!stage.GetPosition(&p1, &p2))
+    // The STM6's step is asked with the read; the other drives use the Z calibration.
+    const std::optional<StageReading> read = view->Motion().ReadAxis(StageMotion::Report::Caller);
+    if (!read)
         return false;
-    // The STM6 reports its own step; the others use the Z calibration's micrometres per pulse.
-    const double umPerPulse = view->m_comm.controller == CTRL_STM6 ? stage.GetUmPerPulse() : view->m_d1Pulse;
-    double height = umPerPulse * p2;
-    if (view->m_bReverseZ || view->m_comm.side)
-        height = -height + 0.0; // the zero shows as "0.000", not "-0.000"
+    const double height = read->z;
     char text[64];
     std::snprintf(text, sizeof text, "%.3f", height);
     SetDlgItemText(ids::Height, text);
@@ -312,7 +309,7 @@ CManualDialog::Shot CManualDialog::CaptureOne() {
         ShowMessage(vtid::str::PathMissing, MB_OK);
     } else if (!ReadStageHeight()) {
         // No picture under a height the stage did not give: the user may press again.
-        ShowMessage(vtid::str::WrongController, MB_OK);
+        m_pHost->CaptureView()->Motion().ReportLastFailure();
     } else {
         if (!view || !view->CaptureAndSave(m_strCurrentName)) {
             ShowMessage(vtid::str::CaptureFailed, MB_OK);

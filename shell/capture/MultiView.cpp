@@ -8,6 +8,7 @@
 #include "imaging/bitmaps/DibConvert.h"
 #include "platform/MessageSink.h"
 #include "platform/Time.h"
+#include "shell/capture/AutoPanelLink.h"
 #include "shell/capture/CameraSource.h"
 #include "shell/capture/CaptureHost.h"
 #include "shell/app/OrsandelApp.h"
@@ -16,6 +17,7 @@
 #include "shell/controls/ScaleStatic.h"
 #include "shell/frame/TopMenuDialog.h"
 #include "shell/core/capture/CaptureFile.h"
+#include "shell/core/capture/ZPositionRule.h"
 #include "shell/core/settings/StartMode.h"
 #include "shell/core/layout/ViewGeometry.h"
 #include "ids/VantorelIds.h"
@@ -26,7 +28,15 @@ namespace {
 constexpr int kRefGrabKind = 7; // REFPARAM entry 7: 1 live, 0 still, -1 first grab
 } // namespace
 
-CMultiView::CMultiView() : ui::FormView(vtid::dlg::CaptureView), m_timers(this) {
+CMultiView::CMultiView()
+    : ui::FormView(vtid::dlg::CaptureView),
+      m_motion(
+          m_xy,
+          [this] {
+              return StageMotion::Frame{ZDisplaySign(m_bReverseZ != 0, m_comm.side), m_nZOrigin, m_d1Pulse};
+          },
+          [this](int origin) { m_nZOrigin = origin; }),
+      m_timers(this) {
     const ZCalibrationValues z = ReadZCalibrationSettings();
     m_bTwoPoint = z.mode == 1 ? 1 : 0;
     m_dMovement = z.distance;
@@ -408,11 +418,11 @@ void CMultiView::OnStageControllerSettings() {
     m_comm.stop = dlg.m_nStop;
     m_comm.xflow = dlg.m_nFlow;
     m_comm.side = m_comm.controller == CTRL_MII ? 0 : dlg.m_nSide;
-    SpeedPresets presets;
-    presets.mode = m_speed.mode;
+    // The MⅡ learns the current preset before it is opened: it sends it each time it enters
+    // remote mode.
     std::unique_ptr<CStageSerchDialog> notice;
     const ControllerCheck check = OpenControllerWithSettings(
-        m_xy, m_comm, presets, [&] { notice = std::make_unique<CStageSerchDialog>(this); },
+        m_xy, m_comm, m_speed, [&] { notice = std::make_unique<CStageSerchDialog>(this); },
         [&] { notice.reset(); });
     if (check == ControllerCheck::PortFailed) {
         ShowMessage(vtid::str::CannotOpenPort, MB_OK);
@@ -427,6 +437,11 @@ void CMultiView::OnStageControllerSettings() {
     else
         m_xy.SetType(CTRL_NONE);
     WriteControllerSettings(m_comm);
+    // The STM6's step is not the new drive's; the panel shows the new type's controls at once.
+    m_motion.ControllerChanged();
+    if (CaptureHost* host = Host())
+        if (CAutoPanelLink* panel = host->AutoPanelLink())
+            panel->OnControllerChanged();
     EndStageOperation();
 }
 

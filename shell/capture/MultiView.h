@@ -7,6 +7,7 @@
 #include "devices/serial/XyTblCtrl.h"
 #include "platform/GlobalMemory.h"
 #include "shell/core/capture/CaptureSettings.h"
+#include "shell/core/capture/StageMotion.h"
 #include "devices/serial/ControllerSettings.h"
 #include "shell/capture/CalibLine.h"
 #include "shell/core/lens/LensPort.h"
@@ -69,6 +70,8 @@ public:
     CSampleStatic* PreviewPane() const { return m_pPreview; }
     CScaleStatic* ScaleOverlay() const { return m_pScale; }
     CXyTblCtrl& Stage() { return m_xy; }
+    // Every move and read of the focus drive by the capture windows goes through it.
+    StageMotion& Motion() { return m_motion; }
     int FrameWidth() const { return m_nFrameWidth; }
     int FrameHeight() const { return m_nFrameHeight; }
     bool LensTimerRunning() const { return m_timers.IsRunning(kLensTimer); }
@@ -107,6 +110,7 @@ private:
     int m_nLensPolls = 0;
     HDIB m_hLastGood = nullptr;
     CXyTblCtrl m_xy;
+    StageMotion m_motion;
     CLensPort m_lensPort;
     ui::WindowTimers m_timers;
     CZCalibrationDialog* m_pZCalibDlg = nullptr;

@@ -20,7 +20,10 @@ void CMultiView::OnZCalibration() {
         return; // another stage operation runs
     if (!m_pZCalibDlg) {
         ZCalibrationOwner owner;
-        owner.stage = &m_xy;
+        owner.readPosition = [this]() -> std::optional<int> {
+            const std::optional<StageReading> r = m_motion.ReadAxis();
+            return r ? std::optional<int>(r->pulses) : std::nullopt;
+        };
         owner.accepted = [this](const ZCalibrationValues& v) { ApplyZCalibration(v); };
         owner.ended = [this](bool confirmed) {
             EndStageOperation();

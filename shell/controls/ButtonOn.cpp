@@ -1,6 +1,6 @@
 #include "shell/controls/ButtonOn.h"
 
-#include "devices/serial/XyTblCtrl.h"
+#include "shell/core/capture/StageMotion.h"
 
 #include <gtk/gtk.h>
 
@@ -46,13 +46,12 @@ CButtonOn::CButtonOn(wxWindow* parent, int id, const wxString& label, const wxPo
 CButtonOn::~CButtonOn() {
     g_signal_handlers_disconnect_by_data(GetHandle(), this);
     // The destroy path: the axis must not go on moving with no button left to stop it.
-    m_afterStop = nullptr;
-    m_onFailure = nullptr;
+    m_bReportOnStop = false;
     StopJog();
 }
 
-void CButtonOn::SetController(CXyTblCtrl* xy, int direction) {
-    m_pXy = xy;
+void CButtonOn::SetController(StageMotion* motion, int direction) {
+    m_pMotion = motion;
     m_nDirection = direction;
 }
 
@@ -73,18 +72,9 @@ void CButtonOn::OnLeftUp(wxMouseEvent& ev) {
 }
 
 void CButtonOn::StartJog() {
-    if (!m_pXy)
+    if (!m_pMotion)
         return;
-    if (m_pXy->GetType() == CTRL_MII) {
-        const CommArgs c = m_pXy->GetCommArgs();
-        m_pXy->Open(c.port, c.baud, c.data, c.parity, c.stop, c.flow);
-    }
-    const BOOL started = m_nDirection == 0 ? m_pXy->JogReverse() : m_pXy->JogForward();
-    if (!started) {
-        // Whatever of the jog reached the controller is stopped at once; there is no jog to hold.
-        m_pXy->Stop();
-        if (m_pXy->GetType() == CTRL_MII)
-            m_pXy->Close();
+    if (!m_pMotion->StartJog(m_nDirection, StageMotion::Report::Caller)) {
         ReportFailure();
         return;
     }
@@ -97,24 +87,16 @@ void CButtonOn::StopJog() {
         return;
     m_bJogging = false;
     m_heldCheck.Stop();
-    if (!m_pXy)
+    if (!m_pMotion)
         return;
-    // The wait is asked also when the stop command failed: it stops the drive once more on its
-    // own failure.
-    const bool stopSent = m_pXy->Stop();
-    const bool stopped = m_pXy->WaitStop() && stopSent;
-    if (!stopped)
+    // The motion shows where the jog stopped; a stop or a read that failed is said once.
+    if (!m_pMotion->StopJog(StageMotion::Report::Caller) && m_bReportOnStop)
         ReportFailure();
-    if (m_afterStop)
-        m_afterStop();
-    if (m_pXy->GetType() == CTRL_MII)
-        m_pXy->Close();
 }
 
 void CButtonOn::ReportFailure() {
-    if (m_onFailure)
-        CallAfter([this] {
-            if (m_onFailure)
-                m_onFailure();
-        });
+    CallAfter([this] {
+        if (m_pMotion)
+            m_pMotion->ReportLastFailure();
+    });
 }

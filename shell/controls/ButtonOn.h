@@ -8,22 +8,15 @@
 #include <wx/button.h>
 #include <wx/timer.h>
 
-#include <functional>
-
-class CXyTblCtrl;
+class StageMotion;
 
 class CButtonOn : public wxButton {
 public:
     CButtonOn(wxWindow* parent, int id, const wxString& label, const wxPoint& pos, const wxSize& size);
     ~CButtonOn() override;
 
-    // The facade that moves and the direction: 1 plus (JogForward), 0 minus (JogReverse).
-    void SetController(CXyTblCtrl* xy, int direction);
-    // Called after each jog has stopped (the panel reads the position).
-    void SetAfterStop(std::function<void()> afterStop) { m_afterStop = std::move(afterStop); }
-    // Called, from the event loop after the press or release has been handled, when the
-    // controller refused the jog or did not report its stop (the drive may still move).
-    void SetOnFailure(std::function<void()> onFailure) { m_onFailure = std::move(onFailure); }
+    // The motion that jogs and the direction: 1 plus, 0 minus; null: the button jogs nothing.
+    void SetController(StageMotion* motion, int direction);
     bool IsJogging() const { return m_bJogging; }
 
 private:
@@ -32,13 +25,14 @@ private:
     void StartJog();
     // Stops a running jog once, whatever ended it.
     void StopJog();
+    // Tells the user, from the event loop after the press or release has been handled, that
+    // the jog did not start or its stop was not reported (the drive may still move).
     void ReportFailure();
 
-    CXyTblCtrl* m_pXy = nullptr;
+    StageMotion* m_pMotion = nullptr;
     int m_nDirection = 1;
     bool m_bJogging = false;
-    std::function<void()> m_afterStop;
-    std::function<void()> m_onFailure;
+    bool m_bReportOnStop = true; // not while the button goes
     // While a jog runs: looks whether the left button is still down and the focus here.
     wxTimer m_heldCheck;
 };

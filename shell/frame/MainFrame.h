@@ -179,8 +179,6 @@ public:
     CXYCalibSetDlg* CalibSetDialog() const override { return m_pCalibSetDlg; }
     // ---- the automatic capture panel (MainFrameCapture.cpp) ----
     CAutoDialog* AutoDialog() const { return m_pAutoDlg; }
-    // The Z the automatic panel shows, read after the frame has been drawn.
-    double ReadStageZ();
     void RedrawNow() override { Update(); }
     // False while a capture series runs (it is asked to stop; the frame closes when it has).
     bool CanCloseCapture();

@@ -1,5 +1,5 @@
-// The main frame's side of the capture panels: the automatic panel's docking bar, the Z the
-// series reads back for each picture, the composition bar and the composition a series starts,
+// The main frame's side of the capture panels: the automatic panel's docking bar, the
+// composition bar and the composition a series starts,
 // and the close that waits for a running series or picture.
 #include "shell/capture/AutoDialog.h"
 #include "shell/frame/MainFrame.h"
@@ -19,11 +19,6 @@ void CMainFrame::MakeAutoBar() {
             m_pAutoPanelLink = nullptr; // the view asks the panel nothing more
     });
     (new CStageControlBar)->Create(*m_bars, this, m_pAutoDlg, "AutoZDlg", ui::DockSide::Left, false);
-}
-
-double CMainFrame::ReadStageZ() {
-    Update();
-    return m_pAutoDlg ? m_pAutoDlg->ReadZPosition() : 0.0;
 }
 
 void CMainFrame::ApplyLensIntervalToAutoPanel(bool compare) {

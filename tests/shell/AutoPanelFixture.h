@@ -13,6 +13,7 @@
 #include "ui/testing/GuiTest.h"
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,9 +35,10 @@ protected:
     }
     // Starts an emulator of the protocol on COM1 and the program in mode 1012 with controller
     // type `type`. umPerPulse: the Z calibration; start: the emulator's axis count at the start
-    // (the panel takes it as the origin); side: SIDE of [COMM].
+    // (the panel takes it as the origin); side: SIDE of [COMM]; beforeProgram: runs once the
+    // emulator serves, before the program starts.
     bool Start(const std::string& protocol, int type, double umPerPulse = 1.0, long start = 0, int side = 0,
-               const std::string& more = "") {
+               const std::string& more = "", const std::function<void()>& beforeProgram = {}) {
         EmulatorOptions options;
         options.speedScale = 8.0;
         options.umPerPulse = umPerPulse;
@@ -50,6 +52,8 @@ protected:
         }
         ::setenv("VANTOREL_COM1", emulator->SlavePath().c_str(), 1);
         ::setenv("VANTOREL_STAGE_POSITION_FILE", options.positionFile.c_str(), 1);
+        if (beforeProgram)
+            beforeProgram();
         Settings(vtid::StartDialog::AutoCapture,
                  "[COMM]\nCONTROLLER=" + std::to_string(type) + "\nPORT=0\nSIDE=" + std::to_string(side) +
                      "\n[ZCALIBRATION]\n1PULSE=" + std::to_string(umPerPulse) + "\n" + more);
@@ -62,6 +66,13 @@ protected:
     bool Enabled(int id) const { return Item(id) && Item(id)->IsEnabled(); }
     bool Shown(int id) const { return Item(id) && Item(id)->IsShown(); }
     void Click(int id) { ui::testing::Click(Item(id)); }
+    // The line is clean again: the controller is connected anew (what it owed is forgotten).
+    void Reconnect() {
+        CXyTblCtrl& xy = Frame()->CaptureView()->Stage();
+        const CommArgs c = xy.GetCommArgs();
+        xy.Open(c.port, c.baud, c.data, c.parity, c.stop, c.flow);
+        xy.Close();
+    }
     // The next file dialogs answer with these paths (an empty one cancels); the requests are kept.
     void ScriptFileDialogs(std::vector<std::string> answers) {
         auto queue = std::make_shared<std::vector<std::string>>(std::move(answers));

@@ -106,21 +106,16 @@ void CZCalibrationDialog::Recompute() {
 }
 
 void CZCalibrationDialog::ReadPosition(int editId) {
-    int value = 0;
-    bool read = false;
+    std::optional<int> read;
     {
         ui::WaitCursor wait;
-        int first = 0, second = 0;
-        read = m_owner.stage && m_owner.stage->GetPosition(&first, &second);
-        if (read)
-            value = second;
+        if (m_owner.readPosition)
+            read = m_owner.readPosition();
     }
-    SetDlgItemText(editId, wxString::Format("%d", value));
+    // The 0 written is no position of the drive: the owner has told the user, so that no
+    // calibration is confirmed with it unnoticed.
+    SetDlgItemText(editId, wxString::Format("%d", read.value_or(0)));
     Recompute();
-    // The 0 written is no position of the drive: the user is told, so that no calibration is
-    // confirmed with it unnoticed.
-    if (!read)
-        ShowMessage(vtid::str::WrongController, MB_OK);
 }
 
 void CZCalibrationDialog::OnOK() {

@@ -8,13 +8,13 @@
 #include "ui/TemplateWindow.h"
 
 #include <functional>
-
-class CXyTblCtrl;
+#include <optional>
 
 // What the dialog needs from the window that opens it (the capture view).
 struct ZCalibrationOwner {
-    // The controller facade the two position buttons read; null reads as a failed read.
-    CXyTblCtrl* stage = nullptr;
+    // The focus axis position the two position buttons read; nothing when the drive did not
+    // answer (the owner has told the user). Unset reads as a failed read.
+    std::function<std::optional<int>()> readPosition;
     // A confirmed calibration (1PULSE already cut to four decimals), before it is written.
     std::function<void(const ZCalibrationValues&)> accepted;
     // The stage operation ends: after a confirmation (true) or a cancel (false), before the
@@ -47,8 +47,7 @@ public:
 
 private:
     void Recompute();
-    // Reads the controller's focus position into a point edit ("%d"); 0 and message 878 when the
-    // read fails.
+    // Reads the controller's focus position into a point edit ("%d"); 0 when the read fails.
     void ReadPosition(int editId);
     void OnCharInEdit(wxKeyEvent& ev);
     void OnPaint(wxPaintEvent& ev);

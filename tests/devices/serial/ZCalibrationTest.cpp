@@ -45,7 +45,7 @@ TEST(ZCalibration, DistanceReadsLikeAtofWithinFiftyCharacters) {
 }
 
 // The capture view's defaults for a file without the section; each write lands where the read
-// looks, 1PULSE and ORIGIN on their own.
+// looks, ORIGIN on its own.
 TEST(ZCalibration, SettingsReadBackWhatWasWritten) {
     ScratchSettingsFile settings;
     ZCalibrationValues v = ReadZCalibrationSettings();
@@ -55,14 +55,13 @@ TEST(ZCalibration, SettingsReadBackWhatWasWritten) {
     EXPECT_EQ(v.point2, 1);
     EXPECT_EQ(v.umPerPulse, 1.0);
     ASSERT_TRUE(WriteZCalibrationSettings(ZCalibrationValues{kZCalibOnePulse, 12.5, 3, -40, 0.2906}));
-    WriteZPulseSetting(0.025);
     WriteZOriginSetting(-7);
     v = ReadZCalibrationSettings();
     EXPECT_EQ(v.mode, kZCalibOnePulse);
     EXPECT_EQ(v.distance, 12.5);
     EXPECT_EQ(v.point1, 3);
     EXPECT_EQ(v.point2, -40);
-    EXPECT_EQ(v.umPerPulse, 0.025);
+    EXPECT_EQ(v.umPerPulse, 0.2906);
     EXPECT_EQ(ReadIniInt("ZCALIBRATION", "ORIGIN", 0), -7);
 }
 

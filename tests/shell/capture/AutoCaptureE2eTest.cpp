@@ -27,6 +27,7 @@
 #include <fstream>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -330,6 +331,48 @@ TEST_F(AutoCapture, ControllerThatStopsAnsweringEndsTheSeriesWithItsPicturesAtTh
     EXPECT_FALSE(Frame()->IsComposing());
 }
 
+// A drive that stops short at a limit while its position still answers ends the series with
+// 878: no picture is saved where it stopped, none composes.
+TEST_F(AutoCapture, DriveStoppedShortAtALimitEndsTheSeries) {
+    ASSERT_TRUE(Start("mmc2", 1, 1.0, 0));
+    ChoosePath();
+    TypeRange("0", "40", "10");
+    ui::testing::Click(Item(vtid::AutoPanel::AutoCompose));
+    emulator->SetTravelLimits(-1000, 25);
+    CScriptedMessageSink sink(IDOK);
+    Click(vtid::AutoPanel::StartCapture);
+    EXPECT_EQ(panel->LastSeriesEnd(), CAutoDialog::SeriesEnd::ControllerFailed);
+    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{vtid::str::WrongController});
+    EXPECT_EQ(emulator->ProgramPosition(), 25);
+    EXPECT_EQ(Pictures(), (std::vector<std::string>{"img000.bmp", "img001.bmp", "img002.bmp"}));
+    const std::vector<SeriesEntry> entries = Frame()->SelectedBox()->Entries();
+    ASSERT_EQ(entries.size(), 4u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(entries[i].z, 10.0 * i);
+    ui::testing::ProcessPending();
+    EXPECT_FALSE(Frame()->IsComposing());
+}
+
+// An STM6 whose step query goes unanswered once, at the series' first move: nothing is taken
+// with a step the drive did not report (no picture, no 1PULSE of 0), the series ends with 878.
+TEST_F(AutoCapture, Stm6StepQueryUnansweredOnceSavesNothing) {
+    ASSERT_TRUE(Start("stm6", 5, 0.5));
+    ChoosePath();
+    TypeRange("10", "20", "10");
+    CScriptedMessageSink sink(IDOK);
+    emulator->QueueReply(""); // the series' first query is its step query
+    const auto start = std::chrono::steady_clock::now();
+    Click(vtid::AutoPanel::StartCapture);
+    std::printf("STM6 series, step query unanswered once: ended after %.1f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_EQ(panel->LastSeriesEnd(), CAutoDialog::SeriesEnd::ControllerFailed);
+    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{vtid::str::WrongController});
+    EXPECT_TRUE(Pictures().empty());
+    EXPECT_EQ(Frame()->SelectedBox()->Entries().size(), 1u); // the placeholder
+    EXPECT_EQ(emulator->ProgramPosition(), 0);
+    EXPECT_DOUBLE_EQ(ReadIniDouble("ZCALIBRATION", "1PULSE", -1.0), 0.5);
+}
+
 // Closing the program during a series: the close waits for the loop, which stops at its next
 // look; then the program closes.
 TEST_F(AutoCapture, CloseDuringASeriesWaitsForTheLoop) {
@@ -445,9 +488,10 @@ TEST_F(AutoCapture, Stm6Series) {
     EXPECT_DOUBLE_EQ(entries[1].z, -5.0);
     EXPECT_DOUBLE_EQ(entries[2].z, -10.0);
     EXPECT_EQ(emulator->ProgramPosition(), 200); // -10 um at 0.05 um per step, negated
-    // Every read of the series took the drive's step as the calibration.
+    // Every read of the series took the drive's step; the Z calibration of the other drives
+    // stays as the user made it.
     EXPECT_EQ(panel->GetDlgItemText(vtid::AutoPanel::PulseSize).ToStdString(), "0.0500  um/pulse");
-    EXPECT_DOUBLE_EQ(ReadIniDouble("ZCALIBRATION", "1PULSE", 0.0), 0.05);
+    EXPECT_DOUBLE_EQ(ReadIniDouble("ZCALIBRATION", "1PULSE", -1.0), 0.0);
 }
 
 // MII (type 9): homed when the panel opens; it moves only in remote mode, so the series opens
@@ -612,7 +656,7 @@ TEST_F(AutoCapture, MiiGoesToTheLensOriginOffsetWhenThePanelOpens) {
     panel = f->AutoDialog();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(emulator->ProgramPosition(), -10); // -5 um at 0.5 um per pulse from the zero at 0
-    EXPECT_DOUBLE_EQ(panel->ReadZPosition(), -5.0);
+    EXPECT_EQ(panel->ReadZ(), std::optional<double>(-5.0));
 }
 
 } // namespace

@@ -17,12 +17,19 @@
 
 namespace {
 
-// The panel's side of the editor: a drive that reports a Z (none: no answer) and records moves.
+// The panel's side of the editor: a drive that reports a Z (none: no answer, which the owner
+// tells the user) and records moves.
 class TestOwner : public AutoEditOwner {
 public:
-    std::optional<double> GetDisplayedZ() override { return z; }
+    std::optional<double> GetDisplayedZ() override {
+        if (!z)
+            ShowMessage(vtid::str::WrongController, MB_OK);
+        return z;
+    }
     bool MoveToZ(double target) override {
         moves.push_back(target);
+        if (!z)
+            ShowMessage(vtid::str::WrongController, MB_OK);
         return z.has_value();
     }
     void OnEditorAccepted(const std::vector<double>& list) override {

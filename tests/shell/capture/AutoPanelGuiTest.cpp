@@ -139,14 +139,17 @@ TEST_F(AutoPanel, ZeroStepLimitNoCalibrationAndAnEmptyList) {
     EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{vtid::str::MoveTooFar});
     EXPECT_EQ(emulator->ProgramPosition(), 50);
 
-    // Without a calibration nothing moves (a division by it sent an arbitrary target).
+    // Without a calibration nothing moves (a division by it sent an arbitrary target), and the
+    // user is asked for the distance.
     view->m_d1Pulse = 0.0;
     step->SetValue("5");
     Click(vtid::AutoPanel::StepUp);
-    panel->MoveToZ(10.0);
+    EXPECT_FALSE(panel->MoveToZ(10.0));
     for (const std::string& c : emulator->Commands())
         EXPECT_TRUE(c.rfind("A:", 0) != 0 && c.rfind("M:", 0) != 0) << c;
     EXPECT_EQ(emulator->ProgramPosition(), 50);
+    EXPECT_EQ(sink.ShownIds(),
+              (std::vector<UINT>{vtid::str::MoveTooFar, vtid::str::NoDistance, vtid::str::NoDistance}));
     view->m_d1Pulse = 0.5;
 
     // The controller does not answer: the start keeps its value, not the last Z read.
@@ -187,8 +190,7 @@ void AutoPanelSide::AddThenMoveBack(long expectedCount) {
     ControllerEmulator& drive = *emulator;
     // Never "-0.000" at the zero
     EXPECT_EQ(panel->GetDlgItemText(vtid::AutoPanel::ZPosition).ToStdString(), "0.000");
-    panel->MoveToZ(12.5);
-    panel->ReadZPosition();
+    ASSERT_TRUE(panel->MoveToZ(12.5));
     const long there = drive.ProgramPosition();
     EXPECT_EQ(there, expectedCount);
     EXPECT_EQ(panel->GetDlgItemText(vtid::AutoPanel::ZPosition).ToStdString(), "12.500");
@@ -197,7 +199,7 @@ void AutoPanelSide::AddThenMoveBack(long expectedCount) {
     ASSERT_NE(editor, nullptr);
     editor->OnAdd();
     EXPECT_EQ(editor->CellTexts(), std::vector<std::string>{"12.5"});
-    panel->MoveToZ(-30);
+    ASSERT_TRUE(panel->MoveToZ(-30));
     EXPECT_NE(drive.ProgramPosition(), there);
     editor->GetList()->SetCurrentRow(0);
     editor->OnMove();
@@ -221,23 +223,23 @@ TEST_F(AutoPanelSide, AnAddedPositionIsReachedAgainWithSideMinus) {
 
 namespace {
 
-// STM6: no jog buttons; each read takes the drive's step as the calibration, shown in 921 and
-// kept as 1PULSE cut to four decimals.
+// STM6: no jog buttons; each read takes the drive's step, shown in 921; the Z calibration of the
+// other drives (1PULSE) is not replaced by it.
 TEST_F(AutoPanel, Stm6TakesItsStepAsTheCalibration) {
-    ASSERT_TRUE(Start("stm6", 5, 0.0));
+    ASSERT_TRUE(Start("stm6", 5, 0.5));
     EXPECT_FALSE(Shown(vtid::AutoPanel::JogUp));
     EXPECT_FALSE(Shown(vtid::AutoPanel::JogDown));
     // One blank at the start
     EXPECT_EQ(panel->GetDlgItemText(vtid::AutoPanel::PulseSize).ToStdString(), "0.0500 um/pulse");
-    EXPECT_DOUBLE_EQ(ReadIniDouble("ZCALIBRATION", "1PULSE", 0.0), 0.05);
     dynamic_cast<Stm6Emulator*>(emulator.get())->SetStatusBits(0x20); // 0.025 um steps
-    panel->ReadZPosition();
+    ASSERT_TRUE(panel->ReadZ());
     EXPECT_EQ(panel->GetDlgItemText(vtid::AutoPanel::PulseSize).ToStdString(), "0.0250  um/pulse");
-    EXPECT_DOUBLE_EQ(ReadIniDouble("ZCALIBRATION", "1PULSE", 0.0), 0.025);
     // Displayed Z is negated for this drive (reversed Z): 10 um is 400 steps down the count.
-    panel->MoveToZ(10.0);
+    ASSERT_TRUE(panel->MoveToZ(10.0));
     EXPECT_EQ(emulator->ProgramPosition(), -400);
-    EXPECT_DOUBLE_EQ(panel->ReadZPosition(), 10.0);
+    EXPECT_EQ(panel->ReadZ(), std::optional<double>(10.0));
+    EXPECT_DOUBLE_EQ(ReadIniDouble("ZCALIBRATION", "1PULSE", 0.0), 0.5);
+    EXPECT_DOUBLE_EQ(Frame()->CaptureView()->m_d1Pulse, 0.5);
 }
 
 // The capture view's speed command for the STM6: the dialog gets no low speeds, so highs of at
@@ -287,6 +289,99 @@ TEST_F(AutoPanel, AutomaticCompositionIsStoredAsTickedAtExit) {
         emulator.reset();
         EXPECT_EQ(ReadIniInt("AUTOFOCUS", "AUTOCOMP", -1), tick ? 1 : 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// 追加 with a controller that does not answer adds no row (the last Z shown is not where the drive
+// is known to be); a step that stops short at a limit is told, and the Z shown is where it stopped.
+TEST_F(AutoPanel, AddAndStepsOnlyWithWhatTheDriveReported) {
+    ASSERT_TRUE(Start("mmc2", 1, 1.0, 40));
+    CScriptedMessageSink sink(IDOK);
+    Click(vtid::AutoPanel::EditList);
+    CAutoEditDialog* editor = panel->Editor();
+    ASSERT_NE(editor, nullptr);
+    emulator->SetFailureMode(FailureMode::Silent);
+    editor->OnAdd();
+    EXPECT_TRUE(editor->CellTexts().empty());
+    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{vtid::str::WrongController});
+    emulator->SetFailureMode(FailureMode::None);
+    Reconnect();
+    editor->OnCancel();
+
+    sink.ClearShown();
+    emulator->SetTravelLimits(-1000, 45); // 5 pulses above the zero
+    dynamic_cast<wxComboBox*>(Item(vtid::AutoPanel::JogStep))->SetValue("10");
+    Click(vtid::AutoPanel::StepUp);
+    EXPECT_EQ(emulator->ProgramPosition(), 45);
+    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{vtid::str::WrongController});
+    EXPECT_EQ(panel->GetDlgItemText(vtid::AutoPanel::ZPosition).ToStdString(), "5.000");
+}
+
+// The zero the panel could not take when it opened: the user is told at once, and it is taken at
+// the first read that answers.
+TEST_F(AutoPanel, AZeroNotTakenAtOpenIsToldAndTakenAtTheFirstRead) {
+    CScriptedMessageSink sink(IDOK);
+    // The check of the controller answers, the panel's first read does not.
+    ASSERT_TRUE(Start("mmc2", 1, 1.0, 30, 0, "", [this] {
+        emulator->QueueReply("        0,       30,K,K,R\r\n");
+        emulator->QueueReply("");
+    }));
+    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{vtid::str::WrongController});
+    EXPECT_EQ(panel->CurrentZ(), 0.0);
+    Reconnect();
+    EXPECT_EQ(panel->ReadZ(), std::optional<double>(0.0));
+    EXPECT_EQ(Frame()->CaptureView()->m_nZOrigin, 30);
+}
+
+// A switch from the STM6 to another controller: that drive's own calibration is used and shown
+// (the STM6's step never replaced it), and the jog buttons are there at once.
+TEST_F(AutoPanel, ASwitchFromTheStm6ShowsTheNewTypesStepAndButtons) {
+    ASSERT_TRUE(Start("stm6", 5, 1.0));
+    EXPECT_EQ(panel->GetDlgItemText(vtid::AutoPanel::PulseSize).ToStdString(), "0.0500 um/pulse");
+    EXPECT_FALSE(Shown(vtid::AutoPanel::JogUp));
+    ASSERT_TRUE(panel->ReadZ()); // the STM6's 0.05 um step taken
+    CMultiView* view = Frame()->CaptureView();
+    // The MMC-2 on the same port name, as the controller dialog opens it.
+    EmulatorOptions options;
+    options.positionFile = "";
+    Mmc2Emulator mmc2(options);
+    ASSERT_TRUE(mmc2.Start());
+    ::setenv("VANTOREL_COM1", mmc2.SlavePath().c_str(), 1);
+    view->Stage().SetType(CTRL_MMC2);
+    const CommArgs c = view->Stage().GetCommArgs();
+    ASSERT_TRUE(view->Stage().Open(c.port, c.baud, c.data, c.parity, c.stop, c.flow));
+    view->Stage().Close();
+    view->Motion().ControllerChanged();
+    panel->OnControllerChanged();
+    // A 1 um step is one pulse of this drive's calibration, not 20 of the STM6's step.
+    dynamic_cast<wxComboBox*>(Item(vtid::AutoPanel::JogStep))->SetValue("1");
+    mmc2.ClearLog();
+    Click(vtid::AutoPanel::StepUp);
+    const std::vector<std::string> sent = mmc2.Commands();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "M:YP1\r\n"), sent.end());
+    EXPECT_EQ(mmc2.ProgramPosition(), 1);
+    EXPECT_TRUE(Shown(vtid::AutoPanel::JogUp));
+    EXPECT_TRUE(Shown(vtid::AutoPanel::JogDown));
+    EXPECT_EQ(panel->GetDlgItemText(vtid::AutoPanel::PulseSize).ToStdString(), "1.0000  um/pulse");
+    EXPECT_EQ(view->m_d1Pulse, 1.0);
+    EXPECT_EQ(view->Motion().CurrentStep(), std::optional<double>(1.0));
+    EXPECT_DOUBLE_EQ(ReadIniDouble("ZCALIBRATION", "1PULSE", 0.0), 1.0);
+}
+
+// The controller dialog checks an MⅡ with the stored speed preset, not the default one.
+TEST_F(AutoPanel, MiiIsCheckedWithTheStoredSpeedPreset) {
+    ASSERT_TRUE(Start("mii", 9, 0.5, 0, 0, "[SPEED]\nMODE=1\nMLOW=222\nMHIGH=3333\nMRATE=44\n"));
+    CScriptedMessageSink sink(IDOK);
+    emulator->ClearLog();
+    ui::testing::WhenModal([](wxDialog* d) { ui::testing::Click(ui::testing::FindById(d, IDOK)); });
+    ASSERT_TRUE(Frame()->RouteCommandId(vtid::cmd::StageControllerSettings));
+    const std::vector<std::string> seen = emulator->Commands();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "D:A222,3333,44\r\n"), seen.end());
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), "D:A1000,5000,100\r\n"), seen.end());
+    EXPECT_TRUE(sink.ShownIds().empty());
 }
 
 } // namespace

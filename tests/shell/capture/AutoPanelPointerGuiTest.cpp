@@ -128,13 +128,30 @@ TEST_F(AutoPanelPointer, ALostGrabALostFocusOrAClosedButtonStopsTheJog) {
 
     // The button goes while held.
     auto* extra = new CButtonOn(panel, wxID_ANY, "+", wxPoint(0, 0), wxSize(40, 30));
-    extra->SetController(&Frame()->CaptureView()->Stage(), 1);
+    extra->SetController(&Frame()->CaptureView()->Motion(), 1);
     ASSERT_TRUE(HoldUntilMoved(extra, 60));
     extra->Destroy();
     EXPECT_FALSE(emulator->AxisMoving());
     EXPECT_TRUE(StaysStopped());
     ASSERT_TRUE(PointerRelease());
     EXPECT_TRUE(ui::testing::ClickElsewhereIsReceived(panel));
+}
+
+// A controller gone at the jog's start (its line closed): the button holds no jog, and the user
+// is told once the press has been handled.
+TEST_F(AutoPanelPointer, AJogThatDidNotStartIsNotHeldAndIsTold) {
+    ASSERT_TRUE(Start("mmc2", 1, 1.0));
+    CButtonOn* up = Jog(vtid::AutoPanel::JogUp);
+    ASSERT_NE(up, nullptr);
+    CScriptedMessageSink sink(IDOK);
+    emulator->Shutdown();
+    ASSERT_TRUE(PointerTo(up, wxPoint(up->GetClientSize().x / 2, up->GetClientSize().y / 2)));
+    ASSERT_TRUE(PointerPress());
+    EXPECT_TRUE(PumpUntil([&] { return !sink.ShownIds().empty(); }, 15000));
+    EXPECT_FALSE(up->IsJogging());
+    ASSERT_TRUE(PointerRelease());
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{vtid::str::WrongController});
 }
 
 // The MII controller is opened for a jog and closed after it (remote mode on and off).

@@ -35,7 +35,14 @@ protected:
     // Makes the dialog as its owner does: built, filled by `fill`, then shown.
     void Make(CXyTblCtrl* stage, const std::function<void()>& fill) {
         ZCalibrationOwner owner;
-        owner.stage = stage;
+        // As the capture view reads: the facade's second slot, the user told of a failure.
+        owner.readPosition = [stage]() -> std::optional<int> {
+            int first = 0, second = 0;
+            if (stage && stage->GetPosition(&first, &second))
+                return second;
+            ShowMessage(vtid::str::WrongController, MB_OK);
+            return std::nullopt;
+        };
         owner.accepted = [this](const ZCalibrationValues& v) { accepted.push_back(v); };
         owner.ended = [this](bool confirmed) { ended.push_back(confirmed); };
         dlg = new CZCalibrationDialog(nullptr, std::move(owner));
