@@ -31,7 +31,13 @@ template <typename T> T StageMotion::Fail(UINT message, Report report, T none) {
 }
 
 void StageMotion::ReportLastFailure() const {
-    ShowMessage(m_failure ? m_failure : static_cast<UINT>(vtid::str::WrongController), MB_OK);
+    // The messages a failure can carry are named here, where they are shown.
+    UINT message = vtid::str::WrongController;
+    if (m_failure == vtid::str::NoDistance)
+        message = vtid::str::NoDistance;
+    else if (m_failure == vtid::str::MoveTooFar)
+        message = vtid::str::MoveTooFar;
+    ShowMessage(message, MB_OK);
 }
 
 std::optional<double> StageMotion::CurrentStep() const {

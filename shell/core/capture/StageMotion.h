@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+#include "ids/VantorelIds.h"
 #include "platform/WinTypes.h"
 
 class CXyTblCtrl;
@@ -99,5 +100,5 @@ private:
     std::function<void(const StageReading&)> m_shown;
     std::optional<double> m_stm6Step;
     bool m_zeroPending = false;
-    UINT m_failure = 0;
+    UINT m_failure = vtid::str::WrongController; // the message of the last failure
 };
