@@ -7,7 +7,9 @@
 bool CStageControlBar::Create(ui::DockingBars& bars, wxWindow* frame, ui::TemplatePanel* panel,
                               const std::string& name, ui::DockSide side, bool shown, bool resizable,
                               int extent) {
-    if (!panel || bars.HasBar(name) || !wxPanel::Create(frame, wxID_ANY))
+    if (!panel || bars.HasBar(name) ||
+        !wxScrolled<wxPanel>::Create(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                     wxTAB_TRAVERSAL | wxVSCROLL))
         return false;
     m_bars = &bars;
     m_panel = panel;
@@ -30,6 +32,11 @@ bool CStageControlBar::Create(ui::DockingBars& bars, wxWindow* frame, ui::Templa
             ToggleDocking();
         });
     const bool across = side == ui::DockSide::Left || side == ui::DockSide::Right;
+    if (across) {
+        // Lower than its panel, a side bar scrolls it; narrower, it cuts it off as before.
+        panel->SetMinSize(wxSize(-1, panel->GetSize().y));
+        SetScrollRate(0, 8);
+    }
     if (extent <= 0)
         extent = across ? m_verticalSize.x : m_horizontalSize.y;
     if (!bars.AddBar(name, this, side, extent, shown, resizable))

@@ -1,12 +1,15 @@
 // A docking bar of the main frame that hosts one panel made from a dialog template. The bar can be
 // docked on any side or float; its extent across the dock side is the panel's plus the sizing
 // edge and border (9 pixels), and the frame's sash resizes it down to 32 x 32. A double click on the bar
-// outside the panel's controls toggles between docked and floating.
+// outside the panel's controls toggles between docked and floating. A bar docked at a side that
+// is lower than its panel (a main window kept inside a small work area) scrolls the panel up
+// and down.
 #pragma once
 
 #include "ui/DockingBars.h"
 
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 #include <string>
 
@@ -14,7 +17,7 @@ namespace ui {
 class TemplatePanel;
 }
 
-class CStageControlBar : public wxPanel {
+class CStageControlBar : public wxScrolled<wxPanel> {
 public:
     // Sizing edge and inner border the extent adds to the panel's size.
     static constexpr int kEdgeWidth = 6;
