@@ -22,6 +22,7 @@
 #include "shell/core/capture/CapturePathCheck.h"
 #include "shell/core/capture/CapturePositions.h"
 #include "shell/core/compose/CompositionRun.h"
+#include "ui/MessageBoxes.h"
 #include "ids/VantorelIds.h"
 
 #include <cstdio>
@@ -62,6 +63,7 @@ void CAutoDialog::OnStart() {
             preview->Refresh();
         }
     m_pHost->RemoveFromFocusBox(true);
+    const ui::MessageBoxOwner seriesBoxes(this); // over the main window, whichever window was clicked
     m_lastEnd = RunSeries();
     EnableControls(true);
     if (m_bCloseAfterSeries) {
