@@ -1,9 +1,7 @@
 // A docking bar of the main frame that hosts one panel made from a dialog template. The bar can be
 // docked on any side or float; its extent across the dock side is the panel's plus the sizing
 // edge and border (9 pixels), and the frame's sash resizes it down to 32 x 32. A double click on the bar
-// outside the panel's controls toggles between docked and floating. A bar docked at a side that
-// is lower than its panel (a main window kept inside a small work area) scrolls the panel up
-// and down.
+// outside the panel's controls toggles between docked and floating.
 #pragma once
 
 #include "ui/DockingBars.h"
@@ -39,6 +37,9 @@ public:
     // width is the extent).
     wxSize HorizontalSize() const { return m_horizontalSize; }
     wxSize VerticalSize() const { return m_verticalSize; }
+    // From now on, while the bar is lower than its panel (a main window kept inside a small work
+    // area), it scrolls the panel up and down instead of cutting its lowest controls off.
+    void ScrollWhenLow();
     // Floats a docked bar, docks a floating one.
     void ToggleDocking();
     // A new docked extent for the named bar, applied at once; the sash can still narrow it to the
@@ -49,5 +50,7 @@ private:
     ui::DockingBars* m_bars = nullptr;
     ui::TemplatePanel* m_panel = nullptr;
     std::string m_name;
+    int m_scrolledHeight = 0; // the panel's height while the bar scrolls it
+    void FitPanel();
     wxSize m_floatingSize{200, 200}, m_horizontalSize{200, 200}, m_verticalSize{200, 200};
 };

@@ -343,6 +343,10 @@ void CMainFrame::EnterMode(int mode) {
     for (const char* bar : {"FocusBoxCmdDlg", "ManiualZDlg", "AutoZDlg", "VossaZDlg"})
         if (m_bars->HasBar(bar))
             m_bars->ShowBar(bar, std::string(bar) == entry->barName);
+    // A mode panel taller than a small work area leaves room for is scrolled in its bar.
+    if (m_bars->HasBar(entry->barName) && std::string(entry->barName) != "FocusBoxCmdDlg")
+        if (auto* bar = dynamic_cast<CStageControlBar*>(m_bars->Manager().GetPane(entry->barName).window))
+            bar->ScrollWhenLow();
     if (m_pTopMenu) {
         m_pTopMenu->SetPressed(
             entry->thumbnailDown ? vtid::TopMenuBar::Thumbnails : vtid::TopMenuBar::MultiView, true);
