@@ -13,6 +13,7 @@
 #include <X11/extensions/XInput2.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace ui {
 
@@ -74,7 +75,7 @@ struct WorkAreaKeeper {
     wxWeakRef<wxWindow> owner;
     bool shrink = false; // a resizable window larger than the area is made smaller
     gint64 shownAt = 0;
-    int moves = 0; // since the window was last shown: a window manager that puts it back ends it
+    int moves = 0;        // since the window was last shown: a window manager that puts it back ends it
     bool placing = false; // the window is being shown, or a correction of ours is on its way
     guint settle = 0;     // the timer that judges the window once it keeps still
 
@@ -137,6 +138,27 @@ gboolean fitIntoWorkArea(GtkWidget*, GdkEvent* event, gpointer data) {
 
 } // namespace
 
+wxRect WorkAreaOf(const wxRect& window) {
+    unsigned best = 0;
+    long most = -1;
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
+        const wxRect common = wxDisplay(i).GetGeometry().Intersect(window);
+        const long held = common.IsEmpty() ? 0 : long(common.width) * common.height;
+        if (held > most) {
+            most = held;
+            best = i;
+        }
+    }
+    return wxDisplay(best).GetClientArea();
+}
+
+wxRect FitIntoArea(wxRect window, const wxRect& area) {
+    window.width = std::min(window.width, area.width);
+    window.height = std::min(window.height, area.height);
+    window.SetPosition(fittedOrigin(window, area));
+    return window;
+}
+
 void WatchUserInput() {
     if (g_watch)
         return;
@@ -172,17 +194,40 @@ void KeepInWorkArea(wxWindow* dialog, wxWindow* owner) {
 
 struct KeepAboveOwner::State {
     GtkWidget* dialog = nullptr;
-    Window owner = 0;
+    gulong stateHandler = 0;
 };
 
 namespace {
 
-GdkFilterReturn raiseOverOwner(GdkXEvent* native, GdkEvent*, gpointer data) {
+// The keepers of the modal dialogs shown, the innermost last: only that one acts, so that two
+// boxes never take turns to come up over each other.
+std::vector<KeepAboveOwner::State*> g_keepers;
+
+// The program's own top-level window (not a pop-up) that `window` lies in, when the modal
+// dialog blocks it: any but the dialog itself and the windows it opened in turn (transient for
+// it, as its questions are). Null for the others.
+GtkWidget* blockedTopLevel(GdkDisplay* display, Window xid, GtkWidget* dialog) {
+    GdkWindow* in = xid ? gdk_x11_window_lookup_for_display(display, xid) : nullptr;
+    GdkWindow* top = in ? gdk_window_get_toplevel(in) : nullptr;
+    if (!top || gdk_window_get_window_type(top) != GDK_WINDOW_TOPLEVEL)
+        return nullptr;
+    gpointer user = nullptr;
+    gdk_window_get_user_data(top, &user);
+    if (!user || !GTK_IS_WINDOW(user))
+        return nullptr;
+    for (GtkWindow* w = GTK_WINDOW(user); w; w = gtk_window_get_transient_for(w))
+        if (GTK_WIDGET(w) == dialog)
+            return nullptr;
+    return GTK_WIDGET(user);
+}
+
+GdkFilterReturn raiseOverBlocked(GdkXEvent* native, GdkEvent*, gpointer data) {
     const auto* state = static_cast<const KeepAboveOwner::State*>(data);
     const auto* ev = static_cast<const XEvent*>(native);
     GdkWindow* dialog = gtk_widget_get_window(state->dialog);
-    if (!dialog || !gdk_window_is_visible(dialog))
+    if (g_keepers.back() != state || !dialog || !gdk_window_is_visible(dialog))
         return GDK_FILTER_CONTINUE;
+    GdkDisplay* display = gdk_window_get_display(dialog);
     // A press: a core event, or the input extension's that the toolkit reads (its data
     // fetched before the filters run).
     Window pressed = 0;
@@ -196,40 +241,53 @@ GdkFilterReturn raiseOverOwner(GdkXEvent* native, GdkEvent*, gpointer data) {
         time = device->time;
     }
     if (pressed) {
-        // A click in the window the box blocks brings the box up and gives it the keys (clicks
-        // in the box's own questions and pop-ups leave it where it is).
-        GdkDisplay* display = gdk_window_get_display(dialog);
-        GdkWindow* in = gdk_x11_window_lookup_for_display(display, pressed);
-        GdkWindow* owner = state->owner ? gdk_x11_window_lookup_for_display(display, state->owner) : nullptr;
-        if (in && owner && gdk_window_get_toplevel(in) == owner)
+        // A click in any window the box blocks (the window manager may have raised that one
+        // over it) brings the box up and gives it the keys; clicks in the box's own questions
+        // and pop-ups leave it where it is.
+        if (blockedTopLevel(display, pressed, state->dialog))
             gtk_window_present_with_time(GTK_WINDOW(state->dialog), static_cast<guint32>(time));
-    } else if (ev->type == ConfigureNotify && ev->xconfigure.window == state->owner) {
-        // The owner was raised (or moved): without a window manager nothing else keeps the box
-        // above it.
+    } else if (ev->type == ConfigureNotify &&
+               blockedTopLevel(display, ev->xconfigure.window, state->dialog)) {
+        // A blocked window was raised (or moved): without a window manager nothing else keeps
+        // the box above it.
         gdk_window_raise(dialog);
     }
     return GDK_FILTER_CONTINUE;
 }
 
+// A window manager that minimises the box takes the windows it belongs to along (and offers the
+// minimise whatever the box asks for): the box and the windows below it come back at once,
+// since the program can go on only through the box.
+gboolean undoMinimise(GtkWidget* widget, GdkEventWindowState* event, gpointer) {
+    if (!(event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) ||
+        !(event->new_window_state & GDK_WINDOW_STATE_ICONIFIED))
+        return FALSE;
+    for (GtkWindow* w = gtk_window_get_transient_for(GTK_WINDOW(widget)); w;
+         w = gtk_window_get_transient_for(w))
+        gtk_window_deiconify(w);
+    gtk_window_deiconify(GTK_WINDOW(widget));
+    gtk_window_present(GTK_WINDOW(widget));
+    return FALSE;
+}
+
 } // namespace
 
-KeepAboveOwner::KeepAboveOwner(wxWindow* dialog, wxWindow* owner) : state_(new State) {
-    state_->dialog = dialog ? dialog->GetHandle() : nullptr;
-    // The owner's top-level window: asking a child window for its X window would give it one of
-    // its own, and a child with a window of its own is no longer painted with its frame (a closed
-    // dialog's picture would stay on it).
-    wxWindow* top = owner ? wxGetTopLevelParent(owner) : nullptr;
-    GtkWidget* ownerWidget = top ? top->GetHandle() : nullptr;
-    if (ownerWidget)
-        if (GdkWindow* w = gtk_widget_get_window(ownerWidget); w && GDK_IS_X11_WINDOW(w))
-            state_->owner = GDK_WINDOW_XID(w);
-    if (state_->dialog)
-        gdk_window_add_filter(nullptr, raiseOverOwner, state_);
+KeepAboveOwner::KeepAboveOwner(wxWindow* dialog, wxWindow*) : state_(new State) {
+    GtkWidget* widget = dialog ? dialog->GetHandle() : nullptr;
+    if (!widget || !GTK_IS_WINDOW(widget))
+        return;
+    state_->dialog = widget;
+    g_keepers.push_back(state_);
+    gdk_window_add_filter(nullptr, raiseOverBlocked, state_);
+    state_->stateHandler = g_signal_connect(widget, "window-state-event", G_CALLBACK(undoMinimise), nullptr);
 }
 
 KeepAboveOwner::~KeepAboveOwner() {
-    if (state_->dialog)
-        gdk_window_remove_filter(nullptr, raiseOverOwner, state_);
+    if (state_->dialog) {
+        gdk_window_remove_filter(nullptr, raiseOverBlocked, state_);
+        g_signal_handler_disconnect(state_->dialog, state_->stateHandler);
+        g_keepers.erase(std::find(g_keepers.begin(), g_keepers.end(), state_));
+    }
     delete state_;
 }
 

@@ -1,9 +1,12 @@
 // Which window a message box or dialog belongs to, and where it opens. A box belongs to the
 // window the user acted in (pressed a mouse button or a key in) last, not to whichever window
 // the program brought forward since; it opens inside the work area of the monitor that window
-// is on, its frame included; and while it is modal it stays above that window, with or
-// without a window manager: raising or clicking the window it blocks brings the box up again.
+// is on, its frame included; and while it is modal it stays above every window of the program
+// (all of them wait for it), with or without a window manager: raising or clicking any of them
+// brings the box up again, and a minimise of the box is undone at once.
 #pragma once
+
+#include <wx/gdicmn.h>
 
 class wxWindow;
 
@@ -25,8 +28,18 @@ wxWindow* ActingWindow();
 // the user then moves it is his. A frame passes itself as the owner: the monitor it is on.
 void KeepInWorkArea(wxWindow* dialog, wxWindow* owner);
 
-// While it lives, the shown modal `dialog` comes up above `owner` when the owner is raised or
-// clicked.
+// The work area of the monitor that holds the most of `window` (the first monitor's when none
+// holds any of it).
+wxRect WorkAreaOf(const wxRect& window);
+// `window` (its frame included) made as much smaller as it is larger than `area`, then moved
+// into the area as little as can be.
+wxRect FitIntoArea(wxRect window, const wxRect& area);
+
+// While it lives, the shown modal `dialog` comes up above the program's other top-level windows
+// (`owner`'s among them) when one of them is raised or clicked, and a window manager's minimise
+// of the dialog, which takes the windows it belongs to along, is undone for them all at once.
+// The windows the dialog opens in turn (transient for it) are left alone; of nested modal
+// dialogs the innermost does this.
 class KeepAboveOwner {
 public:
     KeepAboveOwner(wxWindow* dialog, wxWindow* owner);

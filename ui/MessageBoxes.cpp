@@ -13,6 +13,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/thread.h>
+#include <wx/weakref.h>
 
 #include <glib.h>
 #include <gtk/gtk.h>
@@ -149,8 +150,8 @@ public:
             if (GdkWindow* window = gtk_widget_get_window(widget)) {
                 gdk_window_set_functions(window, GdkWMFunction(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
                 // A title bar with the window menu and no minimise or maximise buttons.
-                gdk_window_set_decorations(window,
-                                           GdkWMDecoration(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
+                gdk_window_set_decorations(
+                    window, GdkWMDecoration(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
             }
         }
         const auto has = [&](int a) { return std::find(answers.begin(), answers.end(), a) != answers.end(); };
@@ -169,10 +170,35 @@ public:
 
 } // namespace
 
+namespace {
+
+// The windows of the MessageBoxOwner scopes alive, the innermost last.
+std::vector<wxWeakRef<wxWindow>> g_owners;
+
+// The innermost scope's window while it is on the screen.
+wxWindow* scopedOwner() {
+    wxWindow* top =
+        g_owners.empty() || !g_owners.back() ? nullptr : wxGetTopLevelParent(g_owners.back().get());
+    return top && top->IsShown() && !top->IsBeingDeleted() ? top : nullptr;
+}
+
+} // namespace
+
+MessageBoxOwner::MessageBoxOwner(wxWindow* owner) {
+    g_owners.emplace_back(owner);
+}
+
+MessageBoxOwner::~MessageBoxOwner() {
+    g_owners.pop_back();
+}
+
 static int showOnUiThread(UINT id, UINT type, const std::vector<std::string>& args) {
-    // The box belongs to the window the user acted in: it opens over that window, inside the
-    // work area of its monitor, and stays above it while it waits.
-    wxWindow* owner = ActingWindow();
+    // The box belongs to the window its work runs in, else to the window the user acted in: it
+    // opens over that window, inside the work area of its monitor, and stays above the program's
+    // windows while it waits.
+    wxWindow* owner = scopedOwner();
+    if (!owner)
+        owner = ActingWindow();
     const wxString caption = wxTheApp ? wxTheApp->GetAppDisplayName() : wxString();
     MessageBox box(owner, caption, FromUtf8(MessageText(id, args)), type);
     box.CentreOnParent();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class wxWindow;
+
 namespace ui {
 
 class WxMessageSink : public CMessageSink {
@@ -17,6 +19,18 @@ public:
 
 // Installs the wx sink as the program's sink (the program does this at start-up).
 void InstallWxMessageSink();
+
+// While it lives, the message boxes the program shows belong to the top-level window of `owner`
+// (while that is on the screen) instead of the window the user acted in last: the boxes of work
+// that runs in one window (a capture series in the main window) open over that window, whichever
+// window the user clicked meanwhile. Scopes nest; the innermost holds.
+class MessageBoxOwner {
+public:
+    explicit MessageBoxOwner(wxWindow* owner);
+    ~MessageBoxOwner();
+    MessageBoxOwner(const MessageBoxOwner&) = delete;
+    MessageBoxOwner& operator=(const MessageBoxOwner&) = delete;
+};
 
 // Shows the message through the program's sink.
 inline int ShowMessageById(UINT stringId, UINT type, const std::vector<std::string>& args = {}) {

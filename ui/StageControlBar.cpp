@@ -2,12 +2,14 @@
 
 #include "ui/TemplateWindow.h"
 
-#include <wx/sizer.h>
+#include <algorithm>
 
 bool CStageControlBar::Create(ui::DockingBars& bars, wxWindow* frame, ui::TemplatePanel* panel,
                               const std::string& name, ui::DockSide side, bool shown, bool resizable,
                               int extent) {
-    if (!panel || bars.HasBar(name) || !wxPanel::Create(frame, wxID_ANY))
+    if (!panel || bars.HasBar(name) ||
+        !wxScrolled<wxPanel>::Create(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                     wxTAB_TRAVERSAL | wxVSCROLL))
         return false;
     m_bars = &bars;
     m_panel = panel;
@@ -20,9 +22,11 @@ bool CStageControlBar::Create(ui::DockingBars& bars, wxWindow* frame, ui::Templa
     m_horizontalSize = m_verticalSize = m_floatingSize;
     m_horizontalSize.y += kEdgeWidth + kBorder;
     m_verticalSize.x += kEdgeWidth + kBorder;
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(panel, 1, wxEXPAND);
-    SetSizer(sizer);
+    // The panel fills the bar (one that scrolls keeps its own height while the bar is lower).
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& ev) {
+        ev.Skip();
+        FitPanel();
+    });
     // The bar's own background and the panel's (not its controls) take the double click.
     for (wxWindow* w : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(panel)})
         w->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& ev) {
@@ -43,6 +47,27 @@ void CStageControlBar::SetExtent(ui::DockingBars& bars, const std::string& name,
     bars.SetExtent(name, extent);
     bars.Update();
     bars.Manager().GetPane(wxString::FromUTF8(name)).MinSize(kMinimumExtent, kMinimumExtent);
+}
+
+void CStageControlBar::ScrollWhenLow() {
+    if (!m_panel || m_scrolledHeight > 0)
+        return;
+    m_scrolledHeight = m_panel->GetSize().y;
+    SetScrollRate(0, 8);
+    FitPanel();
+}
+
+void CStageControlBar::FitPanel() {
+    if (!m_panel)
+        return;
+    const wxSize client = GetClientSize();
+    if (m_scrolledHeight <= 0) {
+        m_panel->SetSize(client);
+        return;
+    }
+    const wxSize all(client.x, std::max(client.y, m_scrolledHeight));
+    SetVirtualSize(all);
+    m_panel->SetSize(all);
 }
 
 void CStageControlBar::ToggleDocking() {

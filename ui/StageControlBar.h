@@ -7,6 +7,7 @@
 #include "ui/DockingBars.h"
 
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 #include <string>
 
@@ -14,7 +15,7 @@ namespace ui {
 class TemplatePanel;
 }
 
-class CStageControlBar : public wxPanel {
+class CStageControlBar : public wxScrolled<wxPanel> {
 public:
     // Sizing edge and inner border the extent adds to the panel's size.
     static constexpr int kEdgeWidth = 6;
@@ -36,6 +37,9 @@ public:
     // width is the extent).
     wxSize HorizontalSize() const { return m_horizontalSize; }
     wxSize VerticalSize() const { return m_verticalSize; }
+    // From now on, while the bar is lower than its panel (a main window kept inside a small work
+    // area), it scrolls the panel up and down instead of cutting its lowest controls off.
+    void ScrollWhenLow();
     // Floats a docked bar, docks a floating one.
     void ToggleDocking();
     // A new docked extent for the named bar, applied at once; the sash can still narrow it to the
@@ -46,5 +50,7 @@ private:
     ui::DockingBars* m_bars = nullptr;
     ui::TemplatePanel* m_panel = nullptr;
     std::string m_name;
+    int m_scrolledHeight = 0; // the panel's height while the bar scrolls it
+    void FitPanel();
     wxSize m_floatingSize{200, 200}, m_horizontalSize{200, 200}, m_verticalSize{200, 200};
 };

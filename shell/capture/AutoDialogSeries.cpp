@@ -23,6 +23,7 @@
 #include "shell/core/capture/CapturePositions.h"
 #include "shell/core/capture/StageMotion.h"
 #include "shell/core/compose/CompositionRun.h"
+#include "ui/MessageBoxes.h"
 #include "ids/VantorelIds.h"
 
 #include <cstdio>
@@ -63,6 +64,7 @@ void CAutoDialog::OnStart() {
             preview->Refresh();
         }
     m_pHost->RemoveFromFocusBox(true);
+    const ui::MessageBoxOwner seriesBoxes(this); // over the main window, whichever window was clicked
     m_lastEnd = RunSeries();
     EnableControls(true);
     if (m_bCloseAfterSeries) {

@@ -1,5 +1,6 @@
 #include "shell/frame/MainFrame.h"
 
+#include "ui/DialogPlacement.h"
 #include "ui/StageControlBar.h"
 
 #include "browser/core/ThumbCacheNames.h"
@@ -61,7 +62,10 @@ wxRect InitialPlacement() {
         displays.push_back(RECT{d.x, d.y, d.x + d.width, d.y + d.height});
     }
     const RECT placed = PlaceOnDisplays(r, displays);
-    return wxRect(placed.left, placed.top, RectWidth(placed), RectHeight(placed));
+    // Inside the work area of its monitor (the window manager's frame is fitted in once it is
+    // known).
+    const wxRect rect(placed.left, placed.top, RectWidth(placed), RectHeight(placed));
+    return ui::FitIntoArea(rect, ui::WorkAreaOf(rect));
 }
 } // namespace
 
@@ -339,6 +343,10 @@ void CMainFrame::EnterMode(int mode) {
     for (const char* bar : {"FocusBoxCmdDlg", "ManiualZDlg", "AutoZDlg", "VossaZDlg"})
         if (m_bars->HasBar(bar))
             m_bars->ShowBar(bar, std::string(bar) == entry->barName);
+    // A mode panel taller than a small work area leaves room for is scrolled in its bar.
+    if (m_bars->HasBar(entry->barName) && std::string(entry->barName) != "FocusBoxCmdDlg")
+        if (auto* bar = dynamic_cast<CStageControlBar*>(m_bars->Manager().GetPane(entry->barName).window))
+            bar->ScrollWhenLow();
     if (m_pTopMenu) {
         m_pTopMenu->SetPressed(
             entry->thumbnailDown ? vtid::TopMenuBar::Thumbnails : vtid::TopMenuBar::MultiView, true);
@@ -483,8 +491,21 @@ void CMainFrame::OnDisplayChange() {
     }
 }
 
+namespace {
+
+// Where `window` lies in the client area of its top-level window, from the places the windows
+// between are given (known before the frame is on the screen, unlike screen positions).
+wxPoint PlaceInFrame(const wxWindow* window) {
+    wxPoint at;
+    for (; window && !window->IsTopLevel(); window = window->GetParent())
+        at += window->GetPosition();
+    return at;
+}
+
+} // namespace
+
 void CMainFrame::UpdateMinimumSize() {
-    const int width = m_pTopMenu && m_pTopMenu->MinimumWidth() > 0 ? m_pTopMenu->MinimumWidth() : -1;
+    int width = m_pTopMenu && m_pTopMenu->MinimumWidth() > 0 ? m_pTopMenu->MinimumWidth() : -1;
     int height = -1;
     const bool thumbnailLayout = m_pTopMenu && m_pTopMenu->IsPressed(vtid::TopMenuBar::Thumbnails);
     if (thumbnailLayout && m_pFocusCmdBar) {
@@ -498,7 +519,7 @@ void CMainFrame::UpdateMinimumSize() {
         // Hidden in some panel states, the button keeps its place.
         wxWindow* button = panel && panel->IsShown() ? panel->FindWindow(entry->lastButton) : nullptr;
         if (button) {
-            height = ScreenToClient(button->GetScreenRect().GetBottomLeft()).y + 1 + entry->lastButtonMargin;
+            height = PlaceInFrame(button).y + button->GetSize().y + entry->lastButtonMargin;
             // The composition bar runs across the bottom, below the panel: its height comes on
             // top, so that the button stays in sight (the height it is docked with, which a
             // window too small for it squeezes).
@@ -506,6 +527,11 @@ void CMainFrame::UpdateMinimumSize() {
                 height += kCompositionBarHeight;
         }
     }
+    // Never more than the work area of the window's monitor: a lower area gives the panel less
+    // room, and the panel's bar scrolls to the rest.
+    const wxRect area = ui::WorkAreaOf(OuterRect().value_or(GetRect()));
+    width = std::min(width, area.width);
+    height = std::min(height, area.height);
     if (GetMinSize() == wxSize(width, height))
         return;
     SetMinSize(wxSize(width, height));

@@ -1,7 +1,10 @@
 // The main frame's placement on the screen: the outer rectangle (the window manager's frame
 // included) as the settings keep it, measured through the X server and restored exactly once
-// the window manager has framed the window, whatever the toolkit guessed of the frame's size.
+// the window manager has framed the window, whatever the toolkit guessed of the frame's size;
+// always inside the work area of its monitor (a panel or dock of the desktop leaves it free).
 #include "shell/frame/MainFrame.h"
+
+#include "ui/DialogPlacement.h"
 
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
@@ -98,10 +101,12 @@ void CMainFrame::OnPlacementTick() {
     const std::optional<wxRect> now = OuterRect();
     if (!now)
         return;
-    // Never below the minimum size the mode's panel needs.
+    // Never below the minimum size the mode's panel needs, and inside the work area of its
+    // monitor, frame included (the minimum never asks for more than the area).
     wxRect wanted = m_wantedPlacement;
     wanted.width = std::max(wanted.width, GetMinSize().x);
     wanted.height = std::max(wanted.height, GetMinSize().y);
+    wanted = ui::FitIntoArea(wanted, ui::WorkAreaOf(wanted));
     if (*now == wanted) {
         if (++m_placementSteady >= kSteadyTicks) {
             m_placementSettled = true;

@@ -31,6 +31,9 @@
 #include <filesystem>
 #include <vector>
 
+// Last: Xlib's macros must not reach the headers above.
+#include "tests/ui/WindowStacking.h"
+
 using namespace ui::testing;
 
 namespace {
@@ -261,6 +264,17 @@ TEST_F(ResultFrameGui, TheWindowLiesInsideTheWorkArea) {
     const int d = wxDisplay::GetFromWindow(fresh);
     const wxRect work = wxDisplay(d == wxNOT_FOUND ? 0u : unsigned(d)).GetClientArea();
     EXPECT_TRUE(work.Contains(fresh->GetRect())) << fresh->GetRect().y << "+" << fresh->GetRect().height;
+    // Shown again beside a panel that leaves a lower work area than when it was placed (no
+    // window manager here fits it in): it comes inside, made as much lower.
+    fresh->Hide();
+    stacking::AnnouncedWorkArea panel(stacking::ScreenAbovePanel(400));
+    const wxRect low = panel.Area();
+    ASSERT_EQ(low.height, 800) << "the toolkit did not take the work area";
+    fresh->SetSize(wxRect(700, 500, 1200, 901));
+    fresh->Show();
+    wxRect frame;
+    EXPECT_TRUE(PumpUntil([&] { return (frame = stacking::FrameRect(fresh)) == wxRect(400, 0, 1200, 800); }))
+        << frame.x << "," << frame.y << " " << frame.width << "x" << frame.height;
     fresh->m_closingApp = true;
     EXPECT_TRUE(DestroyAndWait(fresh));
 }

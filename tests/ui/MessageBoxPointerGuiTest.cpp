@@ -21,6 +21,8 @@
 
 #include <gtk/gtk.h>
 
+#include <X11/extensions/XInput2.h>
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -207,6 +209,12 @@ std::vector<wxRect> TitleBarWindows(wxWindow* w) {
     return windows;
 }
 
+// The window is mapped and shown on the screen (not minimised by the window manager).
+bool Viewable(wxWindow* w) {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(stacking::XDisplay(), stacking::XidOf(w), &a) && a.map_state == IsViewable;
+}
+
 // The width the title bar gives the title: the widest window on it.
 int TitleLabelWidth(wxWindow* w) {
     int widest = 0;
@@ -216,8 +224,8 @@ int TitleLabelWidth(wxWindow* w) {
 }
 
 // Under a window manager a short message's box is still wide enough for its whole title beside
-// the title bar's buttons (in the manager's default title face, sans bold 8 points), and, being
-// of one size, offers nothing to maximise.
+// the title bar's buttons (in the manager's default title face, sans bold 8 points), being of one
+// size offers nothing to maximise, and stays on the screen with its owner when minimised.
 TEST_F(MessageBoxGui, UnderAWindowManagerTheTitleShowsWholeAndNothingMaximises) {
     ui::testing::WindowManager wm;
     ASSERT_TRUE(wm.Started()) << "openbox is needed (apt-get install openbox)";
@@ -226,6 +234,7 @@ TEST_F(MessageBoxGui, UnderAWindowManagerTheTitleShowsWholeAndNothingMaximises) 
     std::vector<std::string> actions;
     int label = 0;
     wxRect before, after, maximise;
+    bool minimised = false, backOnScreen = false;
     WhenModal([&](wxDialog* box) {
         PumpUntil(
             [&] { return !(actions = AllowedActions(box)).empty() && (label = TitleLabelWidth(box)) > 0; });
@@ -243,6 +252,24 @@ TEST_F(MessageBoxGui, UnderAWindowManagerTheTitleShowsWholeAndNothingMaximises) 
             hand.MouseClick();
             PumpUntil([&] { return stacking::FrameRect(box) != before; }, 1000);
             after = stacking::FrameRect(box);
+            // The button before that minimises, which the manager offers on the box: the box and
+            // the window it belongs to (which the manager minimises with it) come back at once.
+            GtkWidget* widget = box->GetHandle();
+            g_signal_connect(widget, "window-state-event",
+                             G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* e, gpointer seen) {
+                                 if (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED)
+                                     *static_cast<bool*>(seen) = true;
+                                 return FALSE;
+                             }),
+                             &minimised);
+            const wxRect minimise = bar[bar.size() - 3];
+            hand.MouseMove(minimise.x + minimise.width / 2, minimise.y + minimise.height / 2);
+            hand.MouseClick();
+            PumpUntil([&] { return minimised; });
+            backOnScreen = PumpUntil([&] {
+                return Viewable(box) && Viewable(acted) && !box->IsIconized() && !acted->IsIconized();
+            });
+            ui::testing::ScreenshotRoot(ui::testing::OutputFolder() + "/message-box-after-minimise.png");
         }
         box->EndModal(wxID_OK);
     });
@@ -252,9 +279,47 @@ TEST_F(MessageBoxGui, UnderAWindowManagerTheTitleShowsWholeAndNothingMaximises) 
     EXPECT_EQ(std::find(actions.begin(), actions.end(), "_NET_WM_ACTION_MAXIMIZE_HORZ"), actions.end());
     EXPECT_TRUE(!maximise.IsEmpty() && maximise.width < 2 * maximise.height) << "no button left of close";
     EXPECT_EQ(after, before);
+    EXPECT_TRUE(minimised) << "the manager's minimise button was not clicked";
+    EXPECT_TRUE(backOnScreen) << "the minimised box left the program hidden";
     wxScreenDC dc;
     dc.SetFont(wxFontInfo(8).Family(wxFONTFAMILY_SWISS).Bold());
     EXPECT_GE(label, dc.GetTextExtent(wxTheApp->GetAppDisplayName()).x);
+}
+
+// Notes that the program received a mouse press (the window manager passes a click on a window on
+// once it has raised and focused that window).
+GdkFilterReturn NotePress(GdkXEvent* native, GdkEvent*, gpointer seen) {
+    const auto* ev = static_cast<const XEvent*>(native);
+    if (ev->type == ButtonPress || (ev->type == GenericEvent && ev->xcookie.evtype == XI_ButtonPress))
+        *static_cast<bool*>(seen) = true;
+    return GDK_FILTER_CONTINUE;
+}
+
+// Every window of the program waits for the box, not only its owner: under a window manager a
+// click on another of them, which the manager raises over the box, brings the box up again.
+TEST_F(MessageBoxGui, UnderAWindowManagerAClickOnAnyWindowItBlocksBringsTheBoxUp) {
+    ui::testing::WindowManager wm;
+    ASSERT_TRUE(wm.Started()) << "openbox is needed (apt-get install openbox)";
+    bool pressed = false, boxUp = false;
+    WhenModal([&](wxDialog* box) {
+        // A spot of the other window that neither the box nor the acted-in window covers.
+        const wxSize size = other->GetClientSize();
+        const wxPoint free = other->ClientToScreen(wxPoint(size.x - 20, size.y - 20));
+        wxUIActionSimulator hand;
+        hand.MouseMove(free);
+        PumpUntil([&] { return wxGetMouseState().GetPosition() == free; });
+        gdk_window_add_filter(nullptr, NotePress, &pressed);
+        hand.MouseClick();
+        PumpUntil([&] { return pressed; });
+        gdk_window_remove_filter(nullptr, NotePress, &pressed);
+        boxUp = PumpUntil([&] { return stacking::IsAbove(box, other) && stacking::IsAbove(box, acted); });
+        ui::testing::ScreenshotRoot(ui::testing::OutputFolder() + "/message-box-over-other-window.png");
+        box->EndModal(wxID_OK);
+    });
+    ASSERT_TRUE(ClickOnScreen(ask, Middle(ask)));
+    ASSERT_TRUE(PumpUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(pressed) << "the click did not reach the program";
+    EXPECT_TRUE(boxUp) << "the box stays behind the window it blocks";
 }
 
 TEST_F(MessageBoxGui, AChildWindowThatOwnsADialogStaysPaintedWithItsFrame) {

@@ -18,8 +18,11 @@
 #include "result/ImageFrame.h"
 #include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/ScratchFifo.h"
+#include "ui/DialogPlacement.h"
+#include "ui/MessageBoxes.h"
 
 #include <wx/combobox.h>
+#include <wx/frame.h>
 #include <wx/timer.h>
 
 #include <gtk/gtk.h>
@@ -371,6 +374,34 @@ TEST_F(AutoCapture, Stm6StepQueryUnansweredOnceSavesNothing) {
     EXPECT_EQ(Frame()->SelectedBox()->Entries().size(), 1u); // the placeholder
     EXPECT_EQ(emulator->ProgramPosition(), 0);
     EXPECT_DOUBLE_EQ(ReadIniDouble("ZCALIBRATION", "1PULSE", -1.0), 0.5);
+}
+
+// The box of a series belongs to the main window where the series runs, even when the window the
+// user acted in last is another one (the result window): there it would open behind the main
+// window, which the user could then no longer use.
+TEST_F(AutoCapture, TheBoxOfASeriesBelongsToTheMainWindow) {
+    ASSERT_TRUE(Start("mmc2", 1));
+    ChoosePath();
+    TypeRange("0", "20", "10");
+    auto* other = new wxFrame(nullptr, wxID_ANY, "other");
+    other->Show();
+    ASSERT_TRUE(ui::testing::WaitForPaint(other));
+    ui::WatchUserInput(); // as the program's start does: the user's last press was in the other window
+    ui::testing::SendMouse(other, wxEVT_LEFT_DOWN, wxPoint(5, 5), true);
+    ui::testing::SendMouse(other, wxEVT_LEFT_UP, wxPoint(5, 5), false);
+    ui::WxMessageSink boxes;
+    CMessageSinkScope scope(&boxes);
+    wxWindow* owner = nullptr;
+    ui::testing::WhenModal([&](wxDialog* box) {
+        owner = box->GetParent();
+        box->EndModal(wxID_OK);
+    });
+    emulator->SetFailureMode(FailureMode::Silent);
+    Click(vtid::AutoPanel::StartCapture);
+    emulator->SetFailureMode(FailureMode{});
+    EXPECT_EQ(panel->LastSeriesEnd(), CAutoDialog::SeriesEnd::ControllerFailed);
+    EXPECT_EQ(owner, Frame());
+    EXPECT_TRUE(ui::testing::DestroyAndWait(other));
 }
 
 // Closing the program during a series: the close waits for the loop, which stops at its next

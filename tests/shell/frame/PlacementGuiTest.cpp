@@ -6,6 +6,7 @@
 
 #include "ids/VantorelIds.h"
 #include "shell/capture/AutoDialog.h"
+#include "ui/StageControlBar.h"
 #include "ui/testing/WindowManager.h"
 
 #include <gdk/gdkx.h>
@@ -162,6 +163,56 @@ TEST_F(Placement, UnderAWindowManagerEachStartComesBackWhereTheLastEnded) {
     CloseProgram();
     EXPECT_EQ(Text(Stored()), Text(wanted));
     LowHeightOpensAtTheMinimum();
+}
+
+// Beside a dock that leaves a work area of 1600 x 800, lower than the automatic panel asks for:
+// a stored placement taller than the area, or one that reaches below it, opens inside the area
+// with its frame, at the area's top; the composition bar's buttons are on the screen and the
+// panel's bar scrolls to its last button; maximised, the window fills the area.
+TEST_F(Placement, UnderAWindowManagerBesideADockTheWindowKeepsInsideTheWorkArea) {
+    ASSERT_TRUE(StartWindowManager()) << "openbox is needed (apt-get install openbox)";
+    const wxRect area = wm->PanelAlongTheBottom(400);
+    ASSERT_EQ(Text(area), Text(wxRect(0, 0, 1600, 800)));
+    const struct {
+        const char* stored;
+        wxRect wanted;
+        const char* shot;
+    } starts[] = {
+        {"LEFT=60\nTOP=40\nWIDTH=1200\nHEIGHT=901\n", wxRect(60, 0, 1200, 800), "placement-dock-tall.png"},
+        {"LEFT=900\nTOP=700\nWIDTH=1200\nHEIGHT=901\n", wxRect(400, 0, 1200, 800), ""},
+        {"LEFT=60\nTOP=40\nWIDTH=1200\nHEIGHT=901\nZOOMED=1\n", area, "placement-dock-zoomed.png"}};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.stored);
+        Settings(vtid::StartDialog::AutoCapture, std::string("[WindowsSettings]\n") + start.stored);
+        EXPECT_EQ(Text(StartAndLook(start.wanted).outer), Text(start.wanted));
+        CMainFrame* f = Frame();
+        ASSERT_NE(f, nullptr);
+        for (int id : {vtid::CompositionBar::InitialMenu, vtid::CompositionBar::Speed,
+                       vtid::CompositionBar::StartComposition}) {
+            wxWindow* button = f->CompositionBar()->GetDlgItem(id);
+            ASSERT_NE(button, nullptr);
+            // Once the bars are laid out in the window's size (the bar cuts the buttons' lowest
+            // pixels off, with or without a dock).
+            EXPECT_TRUE(ui::testing::PumpUntil([&] {
+                const wxRect r = button->GetScreenRect();
+                return area.Contains(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
+            })) << id
+                << " at " << Text(button->GetScreenRect());
+        }
+        // The panel's bar, lower than the panel, scrolls to the last button.
+        auto* bar = dynamic_cast<CStageControlBar*>(f->AutoDialog()->GetParent());
+        ASSERT_NE(bar, nullptr);
+        bar->Scroll(0, bar->GetVirtualSize().y);
+        ui::testing::ProcessPending();
+        const wxRect shown = bar->GetScreenRect().Intersect(area);
+        for (int id : {vtid::AutoPanel::StartCapture, vtid::AutoPanel::StopCapture}) {
+            const wxRect button = f->AutoDialog()->GetDlgItem(id)->GetScreenRect();
+            EXPECT_TRUE(shown.Contains(button)) << id << " at " << Text(button) << " in " << Text(shown);
+        }
+        if (*start.shot)
+            ui::testing::ScreenshotRoot(Shot(start.shot));
+        CloseProgram();
+    }
 }
 
 TEST_F(Placement, WithoutAWindowManagerEachStartComesBackWhereTheLastEnded) {
