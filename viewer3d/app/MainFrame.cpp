@@ -25,6 +25,8 @@
 
 #include <cstdio>
 
+#include <gtk/gtk.h>
+
 namespace brx {
 
 namespace {
@@ -121,6 +123,7 @@ CMainFrame::CMainFrame()
         noteNormalRect();
         ev.Skip();
     });
+    keepEmptyClientAreaPlain();
     link_ = std::make_unique<ui::FindableWindowLink>(
         this, kMainWindowClass, [this](const COPYDATASTRUCT& r) { return OnCopyData(r); });
     RefreshTitle();
@@ -130,6 +133,20 @@ CMainFrame::~CMainFrame() {
     link_.reset();
     if (bars_)
         bars_->Manager().UnInit();
+}
+
+void CMainFrame::keepEmptyClientAreaPlain() {
+    // The document frames are the pages of a notebook. Once its last page has gone, the notebook
+    // keeps its tab strip and draws its empty page area white, unlike at the start: without pages
+    // the strip goes, and the client area is the plain background of a start again.
+    GtkWidget* client = GetClientWindow() ? GetClientWindow()->GetHandle() : nullptr;
+    if (!client || !GTK_IS_NOTEBOOK(client))
+        return;
+    auto pagesChanged = +[](GtkNotebook* notebook, GtkWidget*, guint, gpointer) {
+        gtk_notebook_set_show_tabs(notebook, gtk_notebook_get_n_pages(notebook) > 0);
+    };
+    g_signal_connect(client, "page-added", G_CALLBACK(pagesChanged), nullptr);
+    g_signal_connect(client, "page-removed", G_CALLBACK(pagesChanged), nullptr);
 }
 
 bool CMainFrame::IsFindable() const {

@@ -87,6 +87,7 @@ private:
     void noteNormalRect();
     void bindPanelHandlers();
     void notePanelsAtStart();
+    void keepEmptyClientAreaPlain();
     void copyPane(PaneRole role);
     LRESULT onHScroll(WPARAM wParam, LPARAM lParam);
     void sliceScrolled(CView3dDoc* doc, int position);

@@ -154,9 +154,8 @@ void CMainFrame::notePanelsAtStart() {
                 const wxString value = combo->GetValue();
                 const bool listOnly = combo->HasFlag(wxCB_READONLY);
                 emptyPanels_.push_back([combo, selection, value, listOnly] {
-                    if (listOnly)
-                        combo->SetSelection(selection);
-                    else
+                    combo->SetSelection(selection);
+                    if (!listOnly)
                         combo->ChangeValue(value);
                 });
             } else if (auto* spin = dynamic_cast<wxSpinButton*>(w)) {

@@ -27,7 +27,7 @@ wxGLAttributes attributesOf() {
 
 // Whether the document's planes are there and prepared for drawing.
 bool hasScene(const View3dData& data) {
-    return data.sceneReady && data.TexturePlane();
+    return data.sceneReady && (data.TexturePlane() || data.HeightPlane());
 }
 
 } // namespace
