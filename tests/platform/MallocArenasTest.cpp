@@ -47,7 +47,9 @@ TEST(MallocArenasTest, ThreadsThatAllocateShareTheBoundedArenas) {
         std::vector<std::thread> threads;
         for (int i = 0; i < kThreads; ++i)
             threads.emplace_back([&] {
-                void* p = std::malloc(4096);
+                // Written through, so that the compiler keeps the allocation.
+                char* volatile p = static_cast<char*>(std::malloc(4096));
+                p[0] = 1;
                 std::unique_lock<std::mutex> lock(m);
                 ++allocated;
                 cv.notify_all();
