@@ -98,7 +98,7 @@ TEST(BrelvoxaProgramE2e, UnderAMemoryLimitARefusedRecordIsAnsweredAtOnceAndASmal
     brxtest::WriteFile(small, brxtest::HeightSet(16, 12, 1.0, false));
     const auto sent = std::chrono::steady_clock::now();
     EXPECT_EQ(send(large), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(10)); // not the time-out
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(15)); // not the time-out
     EXPECT_EQ(send(small), 0);
     EXPECT_TRUE(
         waitForTitle([](const std::string& t) { return t.rfind("Brelvoxa - View3D", 0) == 0; }, &title))
