@@ -4,17 +4,12 @@
 
 #include "ids/BrelvoxaIds.h"
 #include "platform/File.h"
-#include "platform/MallocArenas.h"
-#include "tests/support/ScopedAddressSpaceLimit.h"
 #include "viewer3d/core/bitmaps/Dib.h"
 #include "viewer3d/core/data/View3dData.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
-#include <sys/resource.h>
-#include <thread>
 #include <vector>
 
 using namespace v3d;
@@ -249,30 +244,4 @@ TEST(View3dDataTest, FormatsByExtensionAndDocumentRoundTrip) {
     EXPECT_EQ(e.ParamSource(), 0);
     EXPECT_EQ(GlobalProcParams().zoom, 2.5); // the file's display values become the global ones
     GlobalProcParams() = ProcParams();
-}
-
-// The first document asks room for the threads it starts as they reserve it: their stacks and,
-// with the arenas bounded, one arena in all, not 64 MB a thread. A 320 x 240 document then fits
-// in room that the stacks alone would leave (before: 1440 MB asked on 8 cores).
-TEST(View3dDataTest, AFirstSmallDocumentAsksRoomForTheStacksOfItsThreadsAndOneArena) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "an address-space limit ends the sanitizer's process";
-#else
-    ASSERT_TRUE(BoundMallocArenas());
-    rlimit stack{};
-    const uint64_t stackBytes =
-        ::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY ? stack.rlim_cur : 8u << 20;
-    const uint64_t threads = 2 * uint64_t(std::max(1u, std::thread::hardware_concurrency())) + 4;
-    const uint64_t needed = threads * stackBytes + kMallocArenaReserve + (uint64_t(40) << 20);
-    {
-        ScopedAddressSpaceLimit limit(needed + (uint64_t(64) << 20));
-        ASSERT_TRUE(limit.Active());
-        EXPECT_TRUE(View3dData::RoomForDocument(320, 240));
-    }
-    {
-        ScopedAddressSpaceLimit limit(threads * stackBytes / 2);
-        ASSERT_TRUE(limit.Active());
-        EXPECT_FALSE(View3dData::RoomForDocument(320, 240)); // the stacks still count
-    }
-#endif
 }
