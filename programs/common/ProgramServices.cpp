@@ -2,6 +2,7 @@
 
 #include "devices/serial/gui/SerialGuiServices.h"
 #include "imaging/gui/GuiHooks.h"
+#include "platform/MallocArenas.h"
 #include "ui/UiLayer.h"
 
 #include <wx/translation.h>
@@ -57,5 +58,7 @@ bool InstallVantorelServices(bool wxMessageBoxes, std::string* error) {
 }
 
 bool InstallBrelvoxaServices(bool wxMessageBoxes, std::string* error) {
+    // Before the first document starts the workers and the 3D drawing's threads.
+    BoundMallocArenas();
     return installCommon("brelvoxa", wxMessageBoxes, error);
 }

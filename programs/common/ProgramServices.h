@@ -7,6 +7,8 @@
 //  - the window layer's part (ui::InstallProgramServices): window messages and the handle tokens
 //    through which workers and camera modules reach windows, the message sink, the resources;
 //  - the imaging core's one-message pump, button icons and screen depth (InstallImagingGuiServices);
+//  - Brelvoxa only: the allocator's arenas bounded (platform/MallocArenas.h), so that the threads
+//    every document starts reserve no address space beyond what they hold;
 //  - Vantorel only: the serial drivers' abort keys, Esc and the right button (InstallSerialGuiServices).
 // The camera module of Vantorel is given the main frame's token by the frame itself
 // (CCamDll::SetHostTokens), since it names a window that exists only later.

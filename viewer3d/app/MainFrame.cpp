@@ -25,6 +25,8 @@
 
 #include <cstdio>
 
+#include <gtk/gtk.h>
+
 namespace brx {
 
 namespace {
@@ -86,6 +88,7 @@ CMainFrame::CMainFrame()
     panelMeasure_->Item<wxSlider>(panelMeasure::GraphScaleSlider)->SetRange(0, 10);
     panel3d_->Item<wxCheckBox>(panel3d::MeasureOnOpen)->SetValue(measureFlag != 0);
     bindPanelHandlers();
+    notePanelsAtStart();
     SwitchModeMenu(v3d::kScreen3d, 1);
 
     OnCommand(bxid::cmd::OpenFile, &CMainFrame::OnFileOpen);
@@ -120,6 +123,7 @@ CMainFrame::CMainFrame()
         noteNormalRect();
         ev.Skip();
     });
+    keepEmptyClientAreaPlain();
     link_ = std::make_unique<ui::FindableWindowLink>(
         this, kMainWindowClass, [this](const COPYDATASTRUCT& r) { return OnCopyData(r); });
     RefreshTitle();
@@ -129,6 +133,20 @@ CMainFrame::~CMainFrame() {
     link_.reset();
     if (bars_)
         bars_->Manager().UnInit();
+}
+
+void CMainFrame::keepEmptyClientAreaPlain() {
+    // The document frames are the pages of a notebook. Once its last page has gone, the notebook
+    // keeps its tab strip and draws its empty page area white, unlike at the start: without pages
+    // the strip goes, and the client area is the plain background of a start again.
+    GtkWidget* client = GetClientWindow() ? GetClientWindow()->GetHandle() : nullptr;
+    if (!client || !GTK_IS_NOTEBOOK(client))
+        return;
+    auto pagesChanged = +[](GtkNotebook* notebook, GtkWidget*, guint, gpointer) {
+        gtk_notebook_set_show_tabs(notebook, gtk_notebook_get_n_pages(notebook) > 0);
+    };
+    g_signal_connect(client, "page-added", G_CALLBACK(pagesChanged), nullptr);
+    g_signal_connect(client, "page-removed", G_CALLBACK(pagesChanged), nullptr);
 }
 
 bool CMainFrame::IsFindable() const {
@@ -150,8 +168,10 @@ void CMainFrame::RefreshTitle() {
 void CMainFrame::ChildClosed() {
     if (IsBeingDeleted())
         return;
-    if (!GetActiveChild())
+    if (!GetActiveChild()) {
         SwitchModeMenu(v3d::kScreen3d, 0);
+        ShowEmptyPanels();
+    }
     RefreshTitle();
 }
 
@@ -234,21 +254,38 @@ std::string CMainFrame::NewCalibrationTitle() {
 
 LRESULT CMainFrame::OnCopyData(const COPYDATASTRUCT& record) {
     // The record's tag is not looked at: its size and contents decide. A data set that does not
-    // fit in memory gets no window: its views would take memory before it is refused.
+    // fit in memory gets no window: its views would take memory before it is refused. The sender
+    // waits for the answer: a refusal is answered at once, and its message shown after.
     int w = 0, h = 0;
     if (v3d::CheckHeightRecord(record.lpData, record.cbData, &w, &h) &&
         !v3d::View3dData::RoomForDocument(w, h)) {
-        ShowMessage(bxid::str::NotEnoughMemory, MB_OK | MB_ICONEXCLAMATION);
+        refuseReceivedSoon(bxid::str::NotEnoughMemory);
         return 0;
     }
     CView3dFrm* frame = NewDocumentFrame("View3D" + std::to_string(++untitled_));
     CView3dDoc* doc = frame ? frame->Doc() : nullptr;
     if (!doc)
         return 0;
-    if (doc->LoadVv3dRecord(record.lpData, record.cbData))
+    UINT refusal = 0;
+    if (doc->LoadVv3dRecord(record.lpData, record.cbData, &refusal))
         UpdatePanelsFromDoc(doc);
-    RefreshTitle();
+    if (refusal == bxid::str::NotEnoughMemory)
+        frame->Destroy(); // what it took is given back; an unreadable record leaves its frame
+    else
+        RefreshTitle();
+    if (refusal)
+        refuseReceivedSoon(refusal);
     return 0;
+}
+
+void CMainFrame::refuseReceivedSoon(UINT message) {
+    // The sender's window is in front: the viewer comes up with its box over it.
+    CallAfter([this, message] {
+        if (IsIconized())
+            Iconize(false);
+        Raise();
+        ShowMessage(message, MB_OK | MB_ICONEXCLAMATION);
+    });
 }
 
 void CMainFrame::OnFileOpen() {

@@ -9,6 +9,7 @@
 #include "ui/RoutedFrame.h"
 #include "viewer3d/app/PaneRole.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,11 +59,14 @@ public:
     // " - " and the active document's title when there is one.
     void RefreshTitle();
     // A child frame went: the title follows the child that is active now; with none left the
-    // menu and panel of the 3D screen come back.
+    // menu and panel of the 3D screen come back, empty as at the start.
     void ChildClosed();
+    // Both panels as they were before the first document (no values of a document).
+    void ShowEmptyPanels();
 
     // A received record: a new document frame that takes it. The new frame stays open when the
-    // record is refused (CannotReadData).
+    // record cannot be read (CannotReadData); a data set that does not fit in memory gets none.
+    // The sender is answered (0) before a refusal's message shows.
     LRESULT OnCopyData(const COPYDATASTRUCT& record);
     // A new empty document frame; the caller fills the document.
     CView3dFrm* NewDocumentFrame(const std::string& title);
@@ -77,8 +81,13 @@ public:
 
 private:
     void onClose(class wxCloseEvent& ev);
+    // The refusal of a received record, shown once the sender has its answer, over the windows
+    // in front.
+    void refuseReceivedSoon(UINT message);
     void noteNormalRect();
     void bindPanelHandlers();
+    void notePanelsAtStart();
+    void keepEmptyClientAreaPlain();
     void copyPane(PaneRole role);
     LRESULT onHScroll(WPARAM wParam, LPARAM lParam);
     void sliceScrolled(CView3dDoc* doc, int position);
@@ -107,6 +116,7 @@ private:
     ui::StatusBar* status_ = nullptr;
     std::unique_ptr<ui::DockingBars> bars_;
     std::unique_ptr<ui::FindableWindowLink> link_;
+    std::vector<std::function<void()>> emptyPanels_; // puts each control back as at the start
 };
 
 // The class name other programs find the main window by.

@@ -18,11 +18,13 @@
 #include <wx/radiobut.h>
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace brx {
@@ -137,6 +139,62 @@ void CMainFrame::UpdatePanelsFromDoc(CView3dDoc* doc) {
         fillMeasure(doc);
     else
         fill3d(doc);
+    panelsReady_ = 1;
+}
+
+void CMainFrame::notePanelsAtStart() {
+    // Every control of both panels as it stands before the first document, for ShowEmptyPanels.
+    emptyPanels_.clear();
+    std::function<void(wxWindow*)> note = [&](wxWindow* parent) {
+        for (wxWindow* w : parent->GetChildren()) {
+            const bool enabled = w->IsThisEnabled();
+            emptyPanels_.push_back([w, enabled] { w->Enable(enabled); });
+            if (auto* combo = dynamic_cast<wxComboBox*>(w)) {
+                const int selection = combo->GetSelection();
+                const wxString value = combo->GetValue();
+                const bool listOnly = combo->HasFlag(wxCB_READONLY);
+                emptyPanels_.push_back([combo, selection, value, listOnly] {
+                    combo->SetSelection(selection);
+                    if (!listOnly)
+                        combo->ChangeValue(value);
+                });
+            } else if (auto* spin = dynamic_cast<wxSpinButton*>(w)) {
+                const int value = spin->GetValue();
+                emptyPanels_.push_back([spin, value] { spin->SetValue(value); });
+            } else if (auto* text = dynamic_cast<wxTextCtrl*>(w)) {
+                const wxString value = text->GetValue();
+                emptyPanels_.push_back([text, value] { text->ChangeValue(value); });
+            } else if (auto* check = dynamic_cast<wxCheckBox*>(w)) {
+                const bool value = check->GetValue();
+                emptyPanels_.push_back([check, value] { check->SetValue(value); });
+            } else if (auto* radio = dynamic_cast<wxRadioButton*>(w)) {
+                const bool value = radio->GetValue();
+                emptyPanels_.push_back([radio, value] { radio->SetValue(value); });
+            } else if (auto* slider = dynamic_cast<wxSlider*>(w)) {
+                const int lo = slider->GetMin(), hi = slider->GetMax(), value = slider->GetValue();
+                emptyPanels_.push_back([slider, lo, hi, value] {
+                    slider->SetRange(lo, hi);
+                    slider->SetValue(value);
+                });
+            } else if (auto* list = dynamic_cast<wxListBox*>(w)) {
+                const wxArrayString items = list->GetStrings();
+                emptyPanels_.push_back([list, items] { list->Set(items); });
+            } else if (auto* label = dynamic_cast<wxStaticText*>(w)) {
+                const wxString value = label->GetLabel();
+                emptyPanels_.push_back([label, value] { label->SetLabel(value); });
+            }
+            note(w);
+        }
+    };
+    note(panel3d_);
+    note(panelMeasure_);
+}
+
+void CMainFrame::ShowEmptyPanels() {
+    panelsReady_ = 0;
+    for (const auto& restore : emptyPanels_)
+        restore();
+    panel3d_->Item<wxCheckBox>(panel3d::MeasureOnOpen)->SetValue(measureFlag != 0);
     panelsReady_ = 1;
 }
 

@@ -91,7 +91,7 @@ bool CView3dDoc::OnOpenDocument(const std::string& path) {
             if (format == 1 && v3d::ReadVv3Size(&file, &w, &h))
                 room = RoomForDocument(w, h);
             read = room && ReadFileOfFormat(&file, format, &slotType);
-            room = room && (!read || RoomForPlanes());
+            room = room && (read ? RoomForPlanes() : !MemoryRefused());
             file.Close();
         } catch (const CFileException&) {
             file.Abort();
@@ -156,12 +156,20 @@ bool CView3dDoc::OnSaveDocument(const std::string& path) {
     }
 }
 
-int CView3dDoc::LoadVv3dRecord(const void* data, uint64_t length) {
+int CView3dDoc::LoadVv3dRecord(const void* data, uint64_t length, UINT* refusal) {
+    auto refuse = [&](UINT id) {
+        if (refusal)
+            *refusal = id;
+        else
+            ShowMessage(id, MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    };
+    if (refusal)
+        *refusal = 0;
     int w = 0, h = 0;
     if (v3d::CheckHeightRecord(data, length, &w, &h) && !RoomForDocument(w, h)) {
         DeleteContents();
-        ShowMessage(bxid::str::NotEnoughMemory, MB_OK | MB_ICONEXCLAMATION);
-        return 0;
+        return refuse(bxid::str::NotEnoughMemory);
     }
     bool loaded = false;
     {
@@ -169,8 +177,9 @@ int CView3dDoc::LoadVv3dRecord(const void* data, uint64_t length) {
         loaded = View3dData::LoadVv3dRecord(data, length);
     }
     if (!loaded) {
-        ShowMessage(bxid::str::CannotReadData, MB_OK | MB_ICONEXCLAMATION);
-        return 0;
+        const bool memory = MemoryRefused();
+        DeleteContents();
+        return refuse(memory ? bxid::str::NotEnoughMemory : bxid::str::CannotReadData);
     }
     ProcessPlanes(-1, -1);
     NoteWorkersStarted();

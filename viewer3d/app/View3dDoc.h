@@ -31,9 +31,10 @@ public:
     bool OnOpenDocument(const std::string& path) override;
     // Writes a .tdv; any other extension: UnsupportedExtension then CannotSaveImage.
     bool OnSaveDocument(const std::string& path) override;
-    // Takes a received record: 1 loaded, 0 refused (NotEnoughMemory shown for one that does not
-    // fit in memory, else CannotReadData; the document stays empty).
-    int LoadVv3dRecord(const void* data, uint64_t length);
+    // Takes a received record: 1 loaded, 0 refused (NotEnoughMemory for one that does not fit
+    // in memory or whose planes cannot be allocated, else CannotReadData; the document stays
+    // empty). The message is shown, or only given through *refusal (0 when loaded).
+    int LoadVv3dRecord(const void* data, uint64_t length, UINT* refusal = nullptr);
 
     // The measured values to a CSV file chosen in a save dialog: 1 written or cancelled, 0 when
     // the file could not be written (CannotWriteMeasuredData shown).

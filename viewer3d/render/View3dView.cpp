@@ -25,6 +25,11 @@ wxGLAttributes attributesOf() {
     return a;
 }
 
+// Whether the document's planes are there and prepared for drawing.
+bool hasScene(const View3dData& data) {
+    return data.sceneReady && (data.TexturePlane() || data.HeightPlane());
+}
+
 } // namespace
 
 CView3dView::CView3dView(wxWindow* parent, wxWindowID id)
@@ -78,6 +83,10 @@ bool CView3dView::makeCurrent() {
             return false;
         }
         View3dData& data = doc->SceneData();
+        // No context before the document holds a prepared scene: one being opened, or refused
+        // for want of memory, starts none of the graphics library's threads and buffers.
+        if (!hasScene(data))
+            return false;
         auto* shared = static_cast<wxGLContext*>(data.sharedRenderContext);
         context_ = new wxGLContext(this, shared);
         if (!context_->IsOK()) {
@@ -131,7 +140,8 @@ void CView3dView::drawFrame(int width, int height, bool takeTurn) {
 void CView3dView::onPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     const wxSize size = GetClientSize();
-    if (!makeCurrent() || size.x <= 0 || size.y <= 0) {
+    SceneDocument* doc = sceneDocument();
+    if (!doc || !hasScene(doc->SceneData()) || !makeCurrent() || size.x <= 0 || size.y <= 0) {
         // No scene: the background of the document, the rest of the frame goes on.
         dc.SetBackground(*wxBLACK_BRUSH);
         dc.Clear();

@@ -2,9 +2,10 @@
 // mouse drags, spun by a CTRL right drag, copied to the clipboard as an image.
 //
 // The canvas's context shares the display lists of the document's first context. GL work
-// asked for before the canvas is on the screen (a list build) runs at its first paint. When
-// no context can be made, or the GL binding is incomplete, the pane paints its background only
-// and the rest of the frame works.
+// asked for before the canvas is on the screen (a list build) runs at its first paint. Until
+// the document's planes are read and prepared (a document being opened, one refused), when no
+// context can be made, or when the GL binding is incomplete, the pane paints its background
+// only, with no context made, and the rest of the frame works.
 #pragma once
 
 #include "ui/Timers.h"

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -48,7 +50,64 @@ bool waitForTitle(const std::function<bool(const std::string&)>& pred, std::stri
     return false;
 }
 
+uint64_t addressSpaceOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string word; status >> word;)
+        if (word == "VmSize:") {
+            uint64_t kb = 0;
+            status >> kb;
+            return kb * 1024;
+        }
+    return 0;
+}
+
 } // namespace
+
+// The viewer under an address-space limit (as ulimit -v sets it) that leaves room for a small
+// data set and its threads but not for a large one: the large one is refused, the sender answered
+// at once while the refusal box stays up, and with the box still up a small one opens, so the
+// viewer lives on and took nothing for the refused one that the small one would need.
+TEST(BrelvoxaProgramE2e, UnderAMemoryLimitARefusedRecordIsAnsweredAtOnceAndASmallOneStillOpens) {
+    ScratchFolder dir("brx-e2e-limit");
+    const std::string runtime = dir.Path() + "/runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const std::string exe = dir.Path() + "/Brelvoxa";
+    fs::copy_file(std::string(VT_BINARY_DIR) + "/programs/brelvoxa/Brelvoxa", exe);
+    const pid_t viewer = start(exe, {}, dir.Path());
+    std::string title;
+    ASSERT_TRUE(waitForTitle([](const std::string& t) { return t == "Brelvoxa"; }, &title)) << title;
+    // Room for the stacks of the threads a first document starts, one arena and a margin.
+    rlimit stack{};
+    const uint64_t stackBytes =
+        ::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY ? stack.rlim_cur : 8u << 20;
+    const uint64_t threads = 2 * uint64_t(std::max(1u, std::thread::hardware_concurrency())) + 4;
+    const uint64_t room = threads * stackBytes + (uint64_t(300) << 20);
+    const rlimit limit{addressSpaceOf(viewer) + room, RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(viewer, RLIMIT_AS, &limit, nullptr), 0);
+
+    auto send = [&](const std::string& rec) {
+        const std::string command =
+            std::string(VT_BINARY_DIR) + "/tools/findwin-peer/findwin-peer --send --class " +
+            brx::kMainWindowClass + " --tag VV3D --data " + rec + " --timeout 20000 > /dev/null";
+        return std::system(command.c_str());
+    };
+    const std::string large = dir.Path() + "/large.bin", small = dir.Path() + "/small.bin";
+    brxtest::WriteFile(large, brxtest::HeightSet(4000, 4000, 1.0, false)); // 640 MB a document
+    brxtest::WriteFile(small, brxtest::HeightSet(16, 12, 1.0, false));
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_EQ(send(large), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(15)); // not the time-out
+    EXPECT_EQ(send(small), 0);
+    EXPECT_TRUE(
+        waitForTitle([](const std::string& t) { return t.rfind("Brelvoxa - View3D", 0) == 0; }, &title))
+        << title;
+    int status = 0;
+    EXPECT_EQ(waitpid(viewer, &status, WNOHANG), 0); // still running, its refusal box up
+    kill(viewer, SIGTERM);
+    waitpid(viewer, &status, 0);
+}
 
 TEST(BrelvoxaProgramE2e, RecordAndSecondStartReachTheRunningViewer) {
     ScratchFolder dir("brx-e2e");

@@ -36,6 +36,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using brxtest::RunningViewer;
 namespace fs = std::filesystem;
@@ -55,6 +56,17 @@ void waitDrawn(brx::CView3dFrm* frame) {
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return view->imageRect.right > 0; }));
 }
+
+// A scripted sink that looks at the windows while a box is up.
+struct WatchingSink : CScriptedMessageSink {
+    WatchingSink() : CScriptedMessageSink(IDOK) {}
+    std::function<void()> whileShown;
+    int Show(UINT id, UINT type, const std::vector<std::string>& args) override {
+        if (whileShown)
+            whileShown();
+        return CScriptedMessageSink::Show(id, type, args);
+    }
+};
 
 } // namespace
 
@@ -223,7 +235,7 @@ TEST(ViewerGui, EveryFormatOpensAndUnknownOnesShow9202) {
 // and a file cut short inside its heights is refused with the can't-read message.
 TEST(ViewerGui, ADataSetThatDoesNotFitInMemoryIsRefusedAndTheOpenDocumentStays) {
     ScratchFolder dir("brx-memory");
-    CScriptedMessageSink sink(IDOK);
+    WatchingSink sink;
     RunningViewer viewer(dir.Path());
     brxtest::WriteFile(dir.Path() + "/small.vv3", brxtest::HeightSet(40, 30, 0.5, true));
     brx::CView3dFrm* small = brxtest::OpenShown(viewer, dir.Path() + "/small.vv3");
@@ -237,10 +249,26 @@ TEST(ViewerGui, ADataSetThatDoesNotFitInMemoryIsRefusedAndTheOpenDocumentStays) 
     {
         ScopedAddressSpaceLimit limit(64u << 20);
         ASSERT_TRUE(limit.Active());
+        // While its box is up, the refused document's frame shows, but its 3D pane has made no
+        // context of the graphics library (whose threads and buffers would not fit) and paints
+        // its background only.
+        sink.whileShown = [&] {
+            brx::CView3dFrm* refused = viewer.App().MainFrame()->GetActive3dFrame();
+            ASSERT_NE(refused, nullptr);
+            ASSERT_NE(refused, small);
+            refused->View3d()->Refresh();
+            ASSERT_TRUE(ui::testing::WaitForPaint(refused));
+            EXPECT_FALSE(refused->View3d()->HasScene());
+            EXPECT_EQ(refused->View3d()->PaintCount(), 0);
+        };
         EXPECT_EQ(app.OpenDocumentFile(dir.Path() + "/large.vv3"), nullptr);
+        sink.whileShown = nullptr;
         EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{bxid::str::NotEnoughMemory});
+        // A received one is answered at once: its box shows after the answer.
         COPYDATASTRUCT received{0x44335656u, DWORD(record.size()), record.data()};
-        app.MainFrame()->OnCopyData(received);
+        EXPECT_EQ(app.MainFrame()->OnCopyData(received), 0);
+        EXPECT_EQ(sink.ShownIds().size(), 1u);
+        EXPECT_TRUE(ui::testing::PumpUntil([&] { return sink.ShownIds().size() == 2; }));
         EXPECT_EQ(sink.ShownIds(),
                   (std::vector<UINT>{bxid::str::NotEnoughMemory, bxid::str::NotEnoughMemory}));
     }
@@ -255,6 +283,13 @@ TEST(ViewerGui, ADataSetThatDoesNotFitInMemoryIsRefusedAndTheOpenDocumentStays) 
     EXPECT_EQ(small->Doc()->maxLevel - small->Doc()->minLevel, levels);
     small->Refresh();
     waitDrawn(small);
+    // With the last document gone, the panel is empty as at the start, not left with its values.
+    brx::CMainFrame* main = app.MainFrame();
+    EXPECT_EQ(main->Panel3d()->GetDlgItemText(bxid::View3dPanel::ContourCount), "8");
+    ASSERT_TRUE(ui::testing::DestroyAndWait(small));
+    EXPECT_TRUE(ui::testing::PumpUntil(
+        [&] { return main->Panel3d()->GetDlgItemText(bxid::View3dPanel::ContourCount).empty(); }));
+    EXPECT_EQ(main->Panel3d()->GetDlgItemText(bxid::View3dPanel::Zoom), "");
 }
 
 // The measured-data list's context menu copies the measured data as text.

@@ -32,6 +32,7 @@ inline void fillRamp(TestDoc& doc, int w, int h) {
     doc.SetPitch(0, 1.0);
     doc.SetPitch(2, 0.01); // heights small beside the width: a flat-looking surface
     doc.extentTexts = {"200.00 um", "100.00 um", "2.55 um"};
+    doc.sceneReady = 1; // prepared by hand: the pane draws it
 }
 
 struct Pixels {

@@ -3,6 +3,7 @@
 #include "imaging/bitmaps/MemoryRoom.h"
 #include "platform/Encoding.h"
 #include "platform/File.h"
+#include "platform/MallocArenas.h"
 #include "viewer3d/core/files/ImageReaders.h"
 #include "viewer3d/core/files/TxtFormatCheck.h"
 
@@ -510,6 +511,7 @@ void View3dData::DeleteGlLists() {
 }
 
 void View3dData::DeleteContents() {
+    sceneReady = 0;
     freeDib(texture_);
     freeDib(textureDisplay);
     for (int i = 0; i < 2; ++i) {
@@ -565,6 +567,7 @@ int View3dData::FormatIndexOfPath(const std::string& path) {
 
 bool View3dData::ReadFileOfFormat(CFile* file, int format, int* slotType) {
     DeleteContents();
+    memoryShort_ = false;
     int type = -1;
     HDIB texture = nullptr, height = nullptr;
     switch (format) {
@@ -585,6 +588,7 @@ bool View3dData::ReadFileOfFormat(CFile* file, int format, int* slotType) {
         HeightSetInfo info;
         texture = ReadVv3File(file, InvalidHeightRule{params.invalidOption != 0, params.invalidThreshold},
                               &height, &info);
+        memoryShort_ = info.memoryShort;
         if (texture) {
             pitch_ = info.pitch;
             measure_.xPitch = measure_.yPitch = pitch_;
@@ -638,12 +642,14 @@ bool View3dData::ReadFileOfFormat(CFile* file, int format, int* slotType) {
 }
 
 bool View3dData::LoadVv3dRecord(const void* data, uint64_t length) {
+    memoryShort_ = false;
     if (!CheckHeightRecord(data, length))
         return false;
     DeleteContents();
     HeightSetInfo info;
     HDIB height = nullptr;
     HDIB texture = LoadHeightRecord(data, length, &height, &info);
+    memoryShort_ = info.memoryShort;
     if (!texture)
         return false;
     SetPlanes(texture, height);
@@ -667,8 +673,9 @@ std::atomic<bool> g_workersStarted{false};
 
 // The first document starts the threads that process and draw every document: one a core for
 // the processing, one a core in the graphics library for the 3D drawing and a few of the
-// toolkit's. Each takes its stack and the range its own heap reserves (64 MB); the toolkit ends
-// the process when it cannot start a thread, so their room is there before the first document.
+// toolkit's. Each takes its stack, and the arenas of the allocator reserve their range for them
+// (64 MB each, one in all once the program has bounded them); the toolkit ends the process when
+// it cannot start a thread, so their room is there before the first document.
 uint64_t workersStillToStart() {
     if (g_workersStarted)
         return 0;
@@ -676,7 +683,7 @@ uint64_t workersStillToStart() {
     const uint64_t stackBytes =
         ::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY ? stack.rlim_cur : 8u << 20;
     const uint64_t threads = 2 * uint64_t(std::max(1u, std::thread::hardware_concurrency())) + 4;
-    return threads * (stackBytes + (uint64_t(64) << 20));
+    return threads * stackBytes + ArenaReserveForThreads(threads);
 }
 
 } // namespace

@@ -171,6 +171,9 @@ public:
     // Takes a received height record; false when it is refused (nothing changed then but the
     // planes being freed).
     bool LoadVv3dRecord(const void* data, uint64_t length);
+    // After a failed ReadFileOfFormat or LoadVv3dRecord: whether a plane or buffer of the data
+    // set could not be allocated (a memory shortage, not unreadable data).
+    bool MemoryRefused() const { return memoryShort_; }
     // Whether a document of w x h pixels fits in the memory free now, with all that is derived
     // from its planes and what its views and 3D scene take; checked before a document is read
     // or received and again once its planes are there, so that one that does not fit is
@@ -353,6 +356,7 @@ private:
     double pitch_ = 1.0;
     CalibRecord calib_;
     int heightMax_ = -1;
+    bool memoryShort_ = false;
 };
 
 } // namespace v3d

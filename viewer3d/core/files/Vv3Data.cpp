@@ -36,6 +36,13 @@ double pitchOr1(double v) {
     return std::isfinite(v) && v > 0.0 ? v : 1.0;
 }
 
+// Notes that memory was refused; null, the failed plane.
+HDIB memoryShort(HeightSetInfo* info) {
+    if (info)
+        info->memoryShort = true;
+    return nullptr;
+}
+
 // Fills a 24-bit bitmap from pixel records in memory order.
 void fillTexture(HDIB dib, const uint8_t* records, int w, int h) {
     GlobalLockGuard lock(dib);
@@ -71,14 +78,14 @@ HDIB heightPlane(const uint8_t* raw, int w, int h, const InvalidHeightRule& rule
         heights.resize(count);
         levels.resize(count);
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        return memoryShort(info);
     }
     for (uint64_t i = 0; i < count; ++i)
         heights[i] = getF32(raw + 4 * i);
     const double zScale = HeightsToLevels(heights.data(), count, w, rule, levels.data());
     HDIB dib = DibCreate(w, h, kKindGrey16);
     if (!dib)
-        return nullptr;
+        return memoryShort(info);
     fillLevels(dib, levels.data(), w, h);
     if (info) {
         info->zScale = zScale;
@@ -162,13 +169,13 @@ HDIB ReadVv3File(CFile* file, const InvalidHeightRule& rule, HDIB* height, Heigh
     try {
         raw.resize(block);
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        return memoryShort(info);
     }
     if (!readAll(file, raw.data(), block))
         return nullptr;
     HDIB texture = DibCreate(w, h, kKindRgb24);
     if (!texture)
-        return nullptr;
+        return memoryShort(info);
     const uint64_t rest = length - file->GetPosition();
     if (rest > 0 && rest < block) {
         // The file ends inside its heights: cut short, not a texture without heights.
@@ -183,9 +190,14 @@ HDIB ReadVv3File(CFile* file, const InvalidHeightRule& rule, HDIB* height, Heigh
         return nullptr;
     }
     HDIB heights = heightPlane(raw.data(), w, h, rule, info);
+    if (!heights) {
+        // The texture's grey would stand in for the heights: the data set is refused instead.
+        GlobalFree(texture);
+        return memoryShort(info);
+    }
     if (height)
         *height = heights;
-    else if (heights)
+    else
         GlobalFree(heights);
     return texture;
 }
@@ -232,13 +244,17 @@ HDIB LoadHeightRecord(const void* data, uint64_t length, HDIB* height, HeightSet
         info->pitch = pitchOr1(le::getDouble(p + 8));
     HDIB texture = DibCreate(w, h, kKindRgb24);
     if (!texture)
-        return nullptr;
+        return memoryShort(info);
     fillTexture(texture, p + kRecordHeaderBytes, w, h);
     HDIB heights =
         heightPlane(p + kRecordHeaderBytes + 4 * uint64_t(w) * uint64_t(h), w, h, InvalidHeightRule{}, info);
+    if (!heights) {
+        GlobalFree(texture);
+        return memoryShort(info);
+    }
     if (height)
         *height = heights;
-    else if (heights)
+    else
         GlobalFree(heights);
     return texture;
 }

@@ -26,6 +26,7 @@ struct HeightSetInfo {
     double pitch = 1.0;  // the stored pitch, 1.0 when not a finite number above 0
     double zScale = 1.0; // height units per level, 1.0 when all heights are equal
     int maxValue = 65535;
+    bool memoryShort = false; // a plane or work buffer could not be allocated
 };
 
 // Heights at or above the threshold are invalid when the option is on; a height that is not a
@@ -44,9 +45,10 @@ double HeightsToLevels(const float* heights, uint64_t count, int width, const In
 
 // Reads an open .vv3 file. Width and height must be above 0 and the pixel records must be in
 // the file before the texture is allocated. A file that ends right after its pixel records
-// gives the texture alone; one that ends inside its heights was cut short and fails. Returns
-// the 24-bit texture (null on failure) and the 16-bit height plane in *height; both owned by
-// the caller.
+// gives the texture alone; one that ends inside its heights was cut short and fails, and so
+// does one whose height plane cannot be allocated (info->memoryShort set then, as for a texture
+// or work buffer that cannot be). Returns the 24-bit texture (null on failure) and the 16-bit
+// height plane in *height; both owned by the caller.
 HDIB ReadVv3File(CFile* file, const InvalidHeightRule& rule, HDIB* height, HeightSetInfo* info);
 // Width and height from the header of an open .vv3 file (both above 0), the file's position
 // left where it was; false when the header is short or a size is not above 0.
@@ -55,8 +57,8 @@ bool ReadVv3Size(CFile* file, int* width, int* height);
 // Checks a received record before anything is read from it: width and height (i32) above 0
 // and 16 + 8 x W x H equal to its length in 64 bits.
 bool CheckHeightRecord(const void* data, uint64_t length, int* width = nullptr, int* height = nullptr);
-// Takes a checked record: the 24-bit texture (returned) and the height plane (*height, null
-// when it could not be made). Null when the record is refused or memory is refused.
+// Takes a checked record: the 24-bit texture (returned) and the height plane (*height). Null
+// when the record is refused, or when either plane cannot be allocated (info->memoryShort).
 HDIB LoadHeightRecord(const void* data, uint64_t length, HDIB* height, HeightSetInfo* info);
 
 } // namespace v3d

@@ -5,12 +5,14 @@
 #include "platform/File.h"
 #include "viewer3d/core/bitmaps/Dib.h"
 #include "viewer3d/core/files/Vv3Data.h"
+#include "tests/support/ScopedAddressSpaceLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <malloc.h>
 
 using namespace v3d;
 using v3dtest::Sample;
@@ -199,4 +201,40 @@ TEST(Vv3DataTest, FileReadsAndShortFilesFail) {
         CMemFile mem2(huge);
         EXPECT_EQ(ReadVv3File(&mem2, InvalidHeightRule{}, &p.height, &p.info), nullptr);
     }
+}
+
+// A height plane that cannot be allocated once the texture is made refuses the data set, file or
+// record, as short of memory: the texture's grey would otherwise stand in for the heights.
+TEST(Vv3DataTest, AHeightPlaneThatCannotBeAllocatedRefusesTheDataSet) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator ends the process where an allocation fails";
+#else
+    // Blocks this large mapped each of their own, not taken from space freed in the heap before.
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    DataSet d{2000, 1000, 1.0, {}, {}}; // texture 6 MB, heights 8 MB and more
+    d.pixels.assign(size_t(d.w) * d.h, {{10, 20, 30, 0}});
+    d.heights.assign(size_t(d.w) * d.h, 1.0f);
+    const auto record = d.Record();
+    CMemFile mem(d.File());
+    Planes fromRecord, fromFile;
+    {
+        ScopedAddressSpaceLimit limit(10u << 20);
+        ASSERT_TRUE(limit.Active());
+        fromRecord.tex = LoadHeightRecord(record.data(), record.size(), &fromRecord.height, &fromRecord.info);
+    }
+    EXPECT_EQ(fromRecord.tex, nullptr);
+    EXPECT_EQ(fromRecord.height, nullptr);
+    EXPECT_TRUE(fromRecord.info.memoryShort);
+    {
+        ScopedAddressSpaceLimit limit(17u << 20); // the file's 8 MB work buffer besides
+        ASSERT_TRUE(limit.Active());
+        fromFile.tex = ReadVv3File(&mem, InvalidHeightRule{}, &fromFile.height, &fromFile.info);
+    }
+    EXPECT_EQ(fromFile.tex, nullptr);
+    EXPECT_TRUE(fromFile.info.memoryShort);
+    Planes whole; // with the memory back, the same record gives both planes
+    whole.tex = LoadHeightRecord(record.data(), record.size(), &whole.height, &whole.info);
+    EXPECT_NE(whole.height, nullptr);
+    EXPECT_FALSE(whole.info.memoryShort);
+#endif
 }
