@@ -8,6 +8,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace ui {
@@ -15,9 +17,16 @@ namespace ui {
 namespace {
 
 struct PasteFilter : wxClientData {
-    explicit PasteFilter(CharFilter f) : accepts(std::move(f)) {}
+    PasteFilter(wxTextEntry* e, CharFilter f) : entry(e), accepts(std::move(f)) {}
+    wxTextEntry* entry;
     CharFilter accepts;
 };
+
+// Whether a key of a number field can add the character (what TypeThroughFilter passes to the
+// filter at all).
+bool TypableChar(int ch) {
+    return ch >= 0x20 && ch < 0x7f;
+}
 
 // Whether the desktop lets the middle button paste (GTK's "gtk-enable-primary-paste").
 bool MiddleButtonPastes() {
@@ -54,13 +63,29 @@ bool PastePrimaryOnPress(wxWindow* field, wxTextEntry* entry) {
     return true;
 }
 
+// Text the toolkit puts into the entry by itself, past the key filter: the emoji chooser (its
+// context menu's item and its shortcut) and an input method's commit. Text with a character no key
+// of a number field adds is typed through the filter instead; the text of the field's own keys,
+// pastes and settings (ASCII) goes in as it is.
+void InsertText(GtkEditable* editable, gchar* text, gint length, gint* position, gpointer data) {
+    auto* field = static_cast<wxWindow*>(data);
+    auto* known = dynamic_cast<PasteFilter*>(field->GetClientObject());
+    const wxString inserted = wxString::FromUTF8(text, length < 0 ? std::strlen(text) : size_t(length));
+    if (!known || std::all_of(inserted.begin(), inserted.end(),
+                              [](wxUniChar c) { return TypableChar(int(c.GetValue())); }))
+        return;
+    g_signal_stop_emission_by_name(editable, "insert-text");
+    TypeThroughFilter(*known->entry, inserted, known->accepts);
+    *position = int(known->entry->GetInsertionPoint());
+}
+
 } // namespace
 
 void TypeThroughFilter(wxTextEntry& entry, const wxString& text, const CharFilter& accepts) {
     bool refused = false;
     for (const wxUniChar c : text) {
         const int ch = static_cast<int>(c.GetValue());
-        if (ch < 0x20 || ch >= 0x7f || !accepts(ch)) {
+        if (!TypableChar(ch) || !accepts(ch)) {
             refused = true;
             continue;
         }
@@ -75,7 +100,14 @@ void FilterPastes(wxWindow* field, wxTextEntry* entry, CharFilter accepts) {
         known->accepts = std::move(accepts);
         return;
     }
-    field->SetClientObject(new PasteFilter(std::move(accepts)));
+    field->SetClientObject(new PasteFilter(entry, std::move(accepts)));
+    // The toolkit's emoji chooser is not offered (its context menu item, its shortcut), and what
+    // the toolkit inserts by itself goes through the filter.
+    if (GtkEntry* gtkEntry = EntryOf(field)) {
+        gtk_entry_set_input_hints(
+            gtkEntry, GtkInputHints(gtk_entry_get_input_hints(gtkEntry) | GTK_INPUT_HINT_NO_EMOJI));
+        g_signal_connect(gtkEntry, "insert-text", G_CALLBACK(InsertText), field);
+    }
     field->Bind(wxEVT_TEXT_PASTE, [field, entry](wxClipboardTextEvent& ev) {
         if (auto* known = dynamic_cast<PasteFilter*>(field->GetClientObject()))
             TypeThroughFilter(*entry, ClipboardText(), known->accepts);

@@ -1,6 +1,6 @@
 // Pastes into the number fields: whichever way the text comes (Ctrl+V, Shift+Insert, the context
-// menu, the middle button's paste of the X primary selection), it goes in as if it were typed,
-// character by character through the field's key filter.
+// menu, the middle button's paste of the X primary selection, the toolkit's own insertions), it
+// goes in as if it were typed, character by character through the field's key filter.
 #pragma once
 
 #include <wx/string.h>
@@ -22,8 +22,10 @@ void TypeThroughFilter(wxTextEntry& entry, const wxString& text, const CharFilte
 
 // Makes every paste into the field go through TypeThroughFilter: the clipboard's paste and the
 // middle button's paste of the primary selection, which goes in at the caret, replacing the
-// selection, as the clipboard's does. The filter is kept as the
-// field's client object; calling this again for the field replaces it.
+// selection, as the clipboard's does. The toolkit's emoji chooser is not offered in the field, and
+// text the toolkit inserts by itself with a character no key adds (an emoji, an input method's
+// commit) goes through TypeThroughFilter too. The filter is kept as the field's client object;
+// calling this again for the field replaces it.
 void FilterPastes(wxWindow* field, wxTextEntry* entry, CharFilter accepts);
 
 } // namespace ui

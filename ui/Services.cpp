@@ -13,6 +13,14 @@
 
 #include <gtk/gtk.h>
 
+#include <gdk/gdkx.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
+
+#include <array>
+#include <utility>
+
 namespace ui {
 
 namespace {
@@ -134,9 +142,114 @@ std::optional<COLORREF> realColourDialog(wxWindow* parent, COLORREF initial,
     return RGB(c.Red(), c.Green(), c.Blue());
 }
 
+// The presses of the keys the key state knows that the X server reported since each key was last
+// sampled. The asynchronous key state holds such a press besides "down now", so that a key pressed
+// and released between two samples (a tap while a query waits on the controller) is still seen
+// once. A connection of its own receives the server's raw input events, which come whatever
+// window has the focus or the pointer; the main loop reads them while it runs, and a sample reads
+// what came while the main loop was held. Made at the first sample of the UI thread; without an X
+// display no press is latched (the key state is then "down now" alone).
+class PressLatch {
+public:
+    static PressLatch& Instance() {
+        static PressLatch latch;
+        return latch;
+    }
+
+    // True when the key was pressed since the last call for it.
+    bool Take(int vk) {
+        const int i = index(vk);
+        if (i < 0 || !display_)
+            return false;
+        read(true);
+        return std::exchange(pressed_[size_t(i)], false);
+    }
+
+private:
+    PressLatch() {
+        GdkDisplay* gdk = gdk_display_get_default();
+        if (!gdk || !GDK_IS_X11_DISPLAY(gdk))
+            return;
+        display_ = XOpenDisplay(gdk_display_get_name(gdk));
+        int event = 0, error = 0, major = 2, minor = 2;
+        if (!display_ || !XQueryExtension(display_, "XInputExtension", &opcode_, &event, &error) ||
+            XIQueryVersion(display_, &major, &minor) != Success || major * 10 + minor < 21) {
+            // Without raw events of every client's input (XI 2.1) a press cannot be latched.
+            if (display_)
+                XCloseDisplay(display_);
+            display_ = nullptr;
+            return;
+        }
+        escape_ = XKeysymToKeycode(display_, XK_Escape);
+        std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
+        XISetMask(bits.data(), XI_RawKeyPress);
+        XISetMask(bits.data(), XI_RawButtonPress);
+        XIEventMask mask{XIAllMasterDevices, int(bits.size()), bits.data()};
+        XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
+        XSync(display_, False);
+        GIOChannel* channel = g_io_channel_unix_new(ConnectionNumber(display_));
+        g_io_add_watch(channel, G_IO_IN, onReadable, this);
+        g_io_channel_unref(channel);
+    }
+
+    static int index(int vk) {
+        switch (vk) {
+        case 0x1B:
+            return 0;
+        case 0x02:
+            return 1;
+        case 0x01:
+            return 2;
+        default:
+            return -1;
+        }
+    }
+
+    static gboolean onReadable(GIOChannel*, GIOCondition, gpointer self) {
+        static_cast<PressLatch*>(self)->read(false);
+        return TRUE;
+    }
+
+    // Takes in the events that came. `sync`: first a round trip, so that every press the server
+    // handled before this sample has arrived.
+    void read(bool sync) {
+        if (sync)
+            XSync(display_, False);
+        while (XPending(display_) > 0) {
+            XEvent ev;
+            XNextEvent(display_, &ev);
+            XGenericEventCookie* cookie = &ev.xcookie;
+            if (cookie->type != GenericEvent || cookie->extension != opcode_ ||
+                !XGetEventData(display_, cookie))
+                continue;
+            const int detail = static_cast<const XIRawEvent*>(cookie->data)->detail;
+            if (cookie->evtype == XI_RawKeyPress && detail == escape_)
+                pressed_[0] = true;
+            if (cookie->evtype == XI_RawButtonPress) {
+                // The raw event names the physical button; the user's mapping makes it the
+                // left or the right one.
+                unsigned char map[256];
+                const int n = XGetPointerMapping(display_, map, int(sizeof map));
+                const int logical = detail >= 1 && detail <= n ? map[detail - 1] : detail;
+                if (logical == 3)
+                    pressed_[1] = true;
+                if (logical == 1)
+                    pressed_[2] = true;
+            }
+            XFreeEventData(display_, cookie);
+        }
+    }
+
+    Display* display_ = nullptr;
+    int opcode_ = 0;
+    int escape_ = 0;
+    std::array<bool, 3> pressed_{}; // Esc, right button, left button
+};
+
 SHORT realKeyState(int vk) {
     if (!wxThread::IsMain())
         return 0;
+    const bool pressedSince = PressLatch::Instance().Take(vk);
     bool down = false;
     switch (vk) {
     case 0x1B:
@@ -151,7 +264,7 @@ SHORT realKeyState(int vk) {
     default:
         break;
     }
-    return down ? static_cast<SHORT>(0x8000) : 0;
+    return static_cast<SHORT>((down ? 0x8000 : 0) | (pressedSince ? 0x0001 : 0));
 }
 
 FileDialogService fileService;

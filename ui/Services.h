@@ -39,8 +39,9 @@ using ColourDialogService = std::function<std::optional<COLORREF>(wxWindow* pare
 // The colour dialog that also offers custom colours (at most 16).
 using CustomColourDialogService = std::function<std::optional<COLORREF>(wxWindow* parent, COLORREF initial,
                                                                         const std::vector<COLORREF>& custom)>;
-// The state of a key as the asynchronous key state gives it: nonzero (0x8000) while held.
-// Keys known: 0x1B Esc, 0x02 right mouse button, 0x01 left mouse button.
+// The state of a key as the asynchronous key state gives it: 0x8000 while held, 0x0001 when it was
+// pressed since the key was last asked for (a press released between two samples is seen once);
+// nonzero means pressed. Keys known: 0x1B Esc, 0x02 right mouse button, 0x01 left mouse button.
 using KeyStateService = std::function<SHORT(int virtualKey)>;
 
 // Each setter returns the service it replaces; an empty function puts the real one back.
@@ -60,7 +61,7 @@ std::optional<COLORREF> ChooseColour(wxWindow* parent, COLORREF initial, const s
 // The key state (0 off the UI thread for the real service). The serial drivers' abort-key source
 // is this function.
 SHORT AsyncKeyState(int virtualKey);
-// True while Esc or the right mouse button is held.
+// True while Esc or the right mouse button is held, or when one was pressed since it was last asked for.
 bool AbortRequested();
 
 } // namespace ui

@@ -16,9 +16,6 @@
 #include <unistd.h>
 
 namespace {
-// A user id that no test process runs as (the tests run as root, which may hand folders to it).
-constexpr uid_t kOtherUser = 54321;
-
 unsigned ModeOf(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFFu;
@@ -170,26 +167,22 @@ TEST_F(RuntimeFolderTest, SecondHolderOfTheNameFindsItAlreadyExists) {
     EXPECT_EQ(second.Acquire("Vantorel Software"), SingleInstanceGuard::Acquired);
 }
 
-// The usual folder taken (a file in its place, another user's folder, a link): every process
-// of the user finds the same fallback; only when every name is taken does the guard fail.
+// The usual folder taken (a file in its place, a file or a link under the usual name): every
+// process of the user finds the same fallback; only when every name is taken does the guard fail.
+// (A name another user made first is passed over as well: the next test.)
 TEST_F(RuntimeFolderTest, AnUnusableRuntimeFolderGivesWayToTheSameFallbackForEveryProcess) {
     const ScratchFolder tmp;
     const FallbackRoot root(tmp.Path());
     const uid_t uid = ::getuid();
     const std::string usual = tmp / ("vantorel-" + std::to_string(uid));
     ScratchFolder::WriteAll(dir_ / "vantorel", "not a folder");
-    ASSERT_EQ(::mkdir(usual.c_str(), 0700), 0);
-    ASSERT_EQ(::chown(usual.c_str(), kOtherUser, kOtherUser), 0); // made first by another user
+    ScratchFolder::WriteAll(usual, "not a folder either");
     ASSERT_EQ(::symlink(dir_.Path().c_str(), (usual + "-1").c_str()), 0);
     ASSERT_EQ(::mkdir((usual + "-2").c_str(), 0755), 0); // ours, readable by others: closed
     std::vector<std::string> tried;
     EXPECT_EQ(GetRuntimeFolder(&tried), usual + "-2");
     EXPECT_EQ(tried, (std::vector<std::string>{dir_ / "vantorel", usual, usual + "-1"}));
     EXPECT_EQ(ModeOf(usual + "-2"), 0700u);
-    EXPECT_EQ(ModeOf(usual), 0700u); // another user's folder is left as it is
-    struct stat st;
-    ASSERT_EQ(::stat(usual.c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, kOtherUser);
 
     SingleInstanceGuard first;
     ASSERT_EQ(first.Acquire("Vantorel Software"), SingleInstanceGuard::Acquired);
@@ -203,13 +196,11 @@ TEST_F(RuntimeFolderTest, AnUnusableRuntimeFolderGivesWayToTheSameFallbackForEve
     xdg.Set((dir_ / "missing").c_str());
     EXPECT_EQ(GetRuntimeFolder(), usual + "-2");
 
-    // Every name taken by another user: no folder, the guard fails, and the user learns which
-    // folders were tried.
+    // Every name taken: no folder, the guard fails, and the user learns which folders were tried.
     for (int n = 1; n <= kRuntimeFallbacks; ++n) {
         const std::string name = usual + "-" + std::to_string(n);
-        ::unlink(name.c_str());
-        ::mkdir(name.c_str(), 0700);
-        ASSERT_EQ(::chown(name.c_str(), kOtherUser, kOtherUser), 0);
+        std::filesystem::remove_all(name);
+        ScratchFolder::WriteAll(name, "taken");
     }
     tried.clear();
     EXPECT_EQ(FindRuntimeFolder(nullptr, tmp.Path(), uid, &tried), "");
@@ -221,6 +212,28 @@ TEST_F(RuntimeFolderTest, AnUnusableRuntimeFolderGivesWayToTheSameFallbackForEve
     EXPECT_FALSE(RuntimeFolderReadyAtStart(kCallersMessage));
     ASSERT_EQ(sink.ShownIds(), std::vector<UINT>{kCallersMessage});
     EXPECT_NE(sink.ShownMessages()[0].args.at(0).find(usual + "-9"), std::string::npos);
+}
+
+// A folder another user made first under the user's name is passed over and never changed (not
+// closed, not taken over). Handing a folder to another user needs root, so the folder is the test's
+// own and the search is made for another user, for whom it is another user's folder: the test
+// runs as any user.
+TEST(Process, AFolderAnotherUserMadeFirstIsPassedOverAndLeftAsItIs) {
+    const ScratchFolder tmp;
+    const uid_t owner = ::getuid();
+    const uid_t user = owner + 1;
+    const std::string usual = tmp / ("vantorel-" + std::to_string(user));
+    ASSERT_EQ(::mkdir(usual.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(usual.c_str(), 0755), 0); // whatever the umask
+    std::vector<std::string> tried;
+    EXPECT_EQ(FindRuntimeFolder(nullptr, tmp.Path(), user, &tried), "");
+    ASSERT_FALSE(tried.empty());
+    EXPECT_EQ(tried[0], usual);
+    EXPECT_EQ(PrepareRuntimeFolder(usual, user), RuntimeFolderState::OtherOwner);
+    EXPECT_EQ(ModeOf(usual), 0755u);
+    struct stat st;
+    ASSERT_EQ(::stat(usual.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, owner);
 }
 
 TEST(Process, DisplayNamesOfOneServerAreOneName) {

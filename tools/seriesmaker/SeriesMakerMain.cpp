@@ -10,6 +10,8 @@
 #include "platform/WinTypes.h"
 #include "tools/seriesmaker/SeriesMaker.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,11 @@ int Usage() {
         "                   [--quality Q] [--blur SIGMA] [--drift PX] [--scale S] [--shift X,Y]"
         " [--seed N]\n");
     return 2;
+}
+
+// Why the last write failed, from the error it left (", File too large"), or nothing.
+std::string Reason(int error) {
+    return error != 0 ? std::string(", ") + std::strerror(error) : std::string();
 }
 
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
@@ -84,7 +91,14 @@ int main(int argc, char** argv) {
         (params.bitCount != 8 && params.bitCount != 24 &&
          !(format == "tif" && (params.bitCount == 16 || params.bitCount == 48))))
         return Usage();
-    ::mkdir(out.c_str(), 0777);
+    // A write past the file size limit (ulimit -f) fails with its error instead of ending the
+    // program, so that the reason is told.
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (::mkdir(out.c_str(), 0777) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "seriesmaker: cannot make the folder %s%s\n", out.c_str(),
+                     Reason(errno).c_str());
+        return 1;
+    }
 
     const seriesmaker::SeriesMaker maker(params);
     const int type = params.bitCount == 8 ? 0 : params.bitCount == 24 ? 3 : params.bitCount == 16 ? 6 : 9;
@@ -97,14 +111,18 @@ int main(int argc, char** argv) {
         }
         char name[64];
         std::snprintf(name, sizeof name, "/frame_%03d.%s", k, format.c_str());
+        errno = 0;
         const BOOL ok = SaveImageFile(frame, out + name, type, quality);
+        const int error = errno;
         GlobalFree(frame);
         if (!ok) {
-            std::fprintf(stderr, "seriesmaker: cannot write %s%s\n", out.c_str(), name);
+            std::fprintf(stderr, "seriesmaker: cannot write %s%s%s\n", out.c_str(), name,
+                         Reason(error).c_str());
             return 1;
         }
         zText += std::to_string(k) + "\n";
     }
+    errno = 0;
     HDIB truth = maker.TextureBitmap();
     const std::string truthName =
         params.bitCount == 16 || params.bitCount == 48 ? "/truth.tif" : "/truth.bmp";
@@ -117,7 +135,8 @@ int main(int argc, char** argv) {
             le::putDouble(&heights[(static_cast<size_t>(y) * params.width + x) * 8], maker.Height(x, y));
     if (!truthOk || !WriteBytes(out + "/z.txt", std::vector<unsigned char>(zText.begin(), zText.end())) ||
         !WriteBytes(out + "/truth_height.f64", heights)) {
-        std::fprintf(stderr, "seriesmaker: cannot write the ground truth into %s\n", out.c_str());
+        std::fprintf(stderr, "seriesmaker: cannot write the ground truth into %s%s\n", out.c_str(),
+                     Reason(errno).c_str());
         return 1;
     }
     std::printf("%d frames of %dx%d written to %s\n", params.frames, params.width, params.height,

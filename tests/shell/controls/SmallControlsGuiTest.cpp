@@ -7,6 +7,8 @@
 
 #include <wx/frame.h>
 
+#include <gtk/gtk.h>
+
 namespace {
 
 class SmallControls : public ::testing::Test {
@@ -41,6 +43,38 @@ TEST_F(SmallControls, StageEditFiltersAtTheCaretAndCompletesThePoint) {
     combo->SetInsertionPoint(0);
     EXPECT_FALSE(combo->FilterChar('-')); // the combo's edit takes no minus
     EXPECT_TRUE(combo->FilterChar('7'));
+}
+
+// The toolkit's emoji chooser is not offered in a number field, and what the toolkit inserts by
+// itself (as the chooser does, at the caret) goes through the field's filter as typing does.
+TEST_F(SmallControls, NumberFieldsOfferNoEmojiAndFilterWhatTheToolkitInserts) {
+    auto* edit = new CStageEdit(frame, 814);
+    auto* combo = new CStageComboBox(frame, vtid::AutoPanel::JogStep);
+    GtkWidget* comboEntry = gtk_bin_get_child(GTK_BIN(combo->GetHandle()));
+    for (GtkWidget* entry : {static_cast<GtkWidget*>(edit->GetHandle()), comboEntry}) {
+        ASSERT_TRUE(GTK_IS_ENTRY(entry));
+        EXPECT_TRUE(gtk_entry_get_input_hints(GTK_ENTRY(entry)) & GTK_INPUT_HINT_NO_EMOJI);
+    }
+    auto insert = [](GtkWidget* entry, const char* text) {
+        gint pos = gtk_editable_get_position(GTK_EDITABLE(entry));
+        gtk_editable_insert_text(GTK_EDITABLE(entry), text, -1, &pos);
+        gtk_editable_set_position(GTK_EDITABLE(entry), pos);
+    };
+    edit->ChangeValue("12");
+    edit->SetInsertionPointEnd();
+    insert(static_cast<GtkWidget*>(edit->GetHandle()), "\xF0\x9F\x98\x80"); // an emoji
+    EXPECT_EQ(edit->GetValue(), "12");
+    // A minus after the start and a wide digit are left out; the caret follows what went in.
+    insert(static_cast<GtkWidget*>(edit->GetHandle()), "-3\xEF\xBC\x94");
+    insert(static_cast<GtkWidget*>(edit->GetHandle()), "\xEF\xBC\x95");
+    EXPECT_EQ(edit->GetValue(), "123");
+    EXPECT_EQ(edit->GetInsertionPoint(), 3);
+    combo->ChangeValue("");
+    insert(comboEntry, "-2\xF0\x9F\x98\x80");
+    EXPECT_EQ(combo->GetValue(), "2");
+    // The field's own settings go in as they are.
+    edit->ChangeValue("-1.000");
+    EXPECT_EQ(edit->GetValue(), "-1.000");
 }
 
 TEST_F(SmallControls, SliderEditClampsMovesAndSnaps) {

@@ -24,6 +24,7 @@
 #include <wx/display.h>
 #include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 
 namespace {
@@ -261,6 +262,25 @@ TEST_F(Modes, TopMenuButtonsShowTheirIconsBesideTheirWholeLabels) {
     }
     ui::testing::Screenshot(top, Shot("top-menu-icons.png"));
     SetSetButtonIconHook(nullptr);
+}
+
+// The about box shows the program's icon left of its texts.
+TEST_F(Modes, AboutBoxShowsTheProgramIcon) {
+    Settings(vtid::StartDialog::SelectByThumbnail);
+    ASSERT_TRUE(StartProgram());
+    bool shown = false;
+    wxSize icon;
+    ui::testing::WhenModal([&](wxDialog* d) {
+        shown = true;
+        for (wxWindow* child : d->GetChildren())
+            if (auto* bitmap = dynamic_cast<wxStaticBitmap*>(child); bitmap && bitmap->IsShown())
+                icon = bitmap->GetBitmap().IsOk() ? bitmap->GetBitmap().GetSize() : wxSize();
+        EXPECT_TRUE(ui::testing::Screenshot(d, Shot("about-box.png")));
+        ui::testing::Click(ui::testing::FindById(d, IDOK));
+    });
+    Frame()->RouteCommandId(vtid::cmd::AboutProgram);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(icon, wxSize(32, 32));
 }
 
 TEST_F(Modes, MaximisedCloseWritesZoomedAndKeepsThePlacement) {
