@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <csignal>
 #include <cmath>
 #include <filesystem>
@@ -145,11 +147,13 @@ TEST_F(HandOverToBrelvoxa, ViewerStartedFromTheSettingsTakesEachRecordAsADocumen
         [&] { return ScratchFolder::ReadAll(dir / "Brelvoxa.ini").find(vv3) != std::string::npos; }, 20000))
         << "the viewer read the file";
 
-    // The viewer answers only once its check has taken a record: a block it refuses is not
-    // answered while its report is up, and the sender reports 1034.
+    // A block the viewer cannot read is answered at once, before its report is shown, so the
+    // sender does not wait out its time-out; the report is the viewer's.
     HandOverTiming quick;
     quick.sendTimeoutMs = 3000;
-    EXPECT_EQ(SendToHeightViewer(std::vector<BYTE>(40, 0xFF), exe, quick), kMsgHeightTransferFailed);
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_EQ(SendToHeightViewer(std::vector<BYTE>(40, 0xFF), exe, quick), 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(2500));
 
     ::kill(started.processId, SIGKILL);
     EXPECT_TRUE(PumpUntil([] { return ViewerWindows().empty(); }, 10000));

@@ -12,6 +12,15 @@
 namespace brx {
 
 namespace {
+// A record refused: the message goes to the caller that asked for it (it answers its sender
+// first), else it is shown now. 0, the load's result.
+int RefuseRecord(UINT message, UINT* refusal) {
+    if (refusal)
+        *refusal = message;
+    else
+        ShowMessage(message, MB_OK | MB_ICONEXCLAMATION);
+    return 0;
+}
 
 std::function<void(CView3dDoc*)>& panelRefill() {
     static std::function<void(CView3dDoc*)> f;
@@ -157,19 +166,12 @@ bool CView3dDoc::OnSaveDocument(const std::string& path) {
 }
 
 int CView3dDoc::LoadVv3dRecord(const void* data, uint64_t length, UINT* refusal) {
-    auto refuse = [&](UINT id) {
-        if (refusal)
-            *refusal = id;
-        else
-            ShowMessage(id, MB_OK | MB_ICONEXCLAMATION);
-        return 0;
-    };
     if (refusal)
         *refusal = 0;
     int w = 0, h = 0;
     if (v3d::CheckHeightRecord(data, length, &w, &h) && !RoomForDocument(w, h)) {
         DeleteContents();
-        return refuse(bxid::str::NotEnoughMemory);
+        return RefuseRecord(bxid::str::NotEnoughMemory, refusal);
     }
     bool loaded = false;
     {
@@ -179,7 +181,7 @@ int CView3dDoc::LoadVv3dRecord(const void* data, uint64_t length, UINT* refusal)
     if (!loaded) {
         const bool memory = MemoryRefused();
         DeleteContents();
-        return refuse(memory ? bxid::str::NotEnoughMemory : bxid::str::CannotReadData);
+        return RefuseRecord(memory ? bxid::str::NotEnoughMemory : bxid::str::CannotReadData, refusal);
     }
     ProcessPlanes(-1, -1);
     NoteWorkersStarted();
