@@ -23,10 +23,10 @@ int ColonStateOfLetter(char c);
 int ClampInt(int value, int low, int high);
 
 // Writes a status query and reads its line (ControllerLink::Query: nothing that came before the
-// query, nor a late reply to an earlier one, is taken for its line). False when the query could
-// not be written or no complete line came within the reply time; `link.answered` tells whether a
-// line came.
-bool ColonQuery(ControllerLink& link, const char* query, std::string& line);
+// query, nor a late reply to an earlier one, nor a line `isAnswer` refuses, is taken for its
+// line). False when the query could not be written or no answer came within the reply time;
+// `link.answered` tells whether a line came.
+bool ColonQuery(ControllerLink& link, const char* query, std::string& line, const LineCheck& isAnswer);
 
 // The wait for the end of a motion by status polling, on one connection: samples the abort
 // keys once to discard earlier presses, opens the port (a port that cannot be opened fails at
@@ -74,8 +74,7 @@ public:
 protected:
     // Begins a command round, runs `body` when the connection is there and ends the round; TRUE
     // when both the connection and `body` succeeded.
-    template <class Body>
-    BOOL OnPort(Body&& body) {
+    template <class Body> BOOL OnPort(Body&& body) {
         BOOL ok = BeginRound() && body();
         EndRound();
         return ok;
@@ -127,7 +126,9 @@ class CColonAbCtrl : public CColonTwoAxisCtrl {
 protected:
     bool Busy(const ColonStatus& status) const override { return status.state1 == 0 || status.state2 == 0; }
     const char* StopCommand() const override { return "L:\r\n"; }
-    BOOL SendMoveAbs(int axes, int val1, int val2) override { return SendAbMove(m_Link, "AGO:", axes, val1, val2); }
+    BOOL SendMoveAbs(int axes, int val1, int val2) override {
+        return SendAbMove(m_Link, "AGO:", axes, val1, val2);
+    }
     BOOL SendMoveRel(int axes, int d1, int d2) override { return SendAbMove(m_Link, "MGO:", axes, d1, d2); }
     BOOL SendJog(int axes, int dir1, int dir2) override { return SendAbJog(m_Link, axes, dir1, dir2); }
 };
