@@ -28,34 +28,25 @@ ControllerEmulator::ControllerEmulator(std::string protocol, EmulatorOptions opt
     }
 }
 
-ControllerEmulator::~ControllerEmulator() { Shutdown(); }
+ControllerEmulator::~ControllerEmulator() {
+    Shutdown();
+}
 
-bool ControllerEmulator::Start() {
-    if (running_)
-        return true;
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0)
+bool ControllerEmulator::OpenTerminal() {
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0)
         return false;
-    if (grantpt(master_) != 0 || unlockpt(master_) != 0) {
-        ::close(master_);
-        master_ = -1;
-        return false;
-    }
     char name[128];
-    if (ptsname_r(master_, name, sizeof name) != 0) {
-        ::close(master_);
-        master_ = -1;
+    // Replies never wait for the program: what the terminal will not take is dropped, as a line
+    // drops what nobody listens to, so a client that stops reading never stalls the emulator.
+    int flags = -1;
+    if (grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name) != 0 ||
+        (flags = fcntl(master, F_GETFL)) < 0 || fcntl(master, F_SETFL, flags | O_NONBLOCK) != 0) {
+        ::close(master);
         return false;
     }
     slavePath_ = name;
-    // Replies never wait for the program: what the terminal will not take is dropped, as a line
-    // drops what nobody listens to, so a client that stops reading never stalls the emulator.
-    int flags = fcntl(master_, F_GETFL);
-    if (flags < 0 || fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0) {
-        ::close(master_);
-        master_ = -1;
-        return false;
-    }
+    master_ = master;
     // Holding the slave side open keeps the master readable while the program has the port
     // closed between its operations. The terminal starts raw so that nothing is echoed back.
     holder_ = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -71,6 +62,42 @@ bool ControllerEmulator::Start() {
             ioctl(holder_, TCSETS2, &t);
         }
     }
+    return true;
+}
+
+void ControllerEmulator::CloseTerminal() {
+    if (holder_ >= 0)
+        ::close(holder_);
+    if (master_ >= 0)
+        ::close(master_);
+    holder_ = -1;
+    master_ = -1;
+}
+
+bool ControllerEmulator::UpdateLink() {
+    if (linkPath_.empty() || slavePath_.empty())
+        return true;
+    // Made beside the link and renamed over it, so the name is never missing while it changes.
+    std::string temp = linkPath_ + ".new" + std::to_string(getpid());
+    ::unlink(temp.c_str());
+    if (::symlink(slavePath_.c_str(), temp.c_str()) != 0)
+        return false;
+    if (std::rename(temp.c_str(), linkPath_.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ControllerEmulator::Start() {
+    if (running_)
+        return true;
+    if (!OpenTerminal())
+        return false;
+    if (!UpdateLink()) {
+        CloseTerminal();
+        return false;
+    }
     running_ = true;
     thread_ = std::thread([this] { Serve(); });
     return true;
@@ -79,11 +106,96 @@ bool ControllerEmulator::Start() {
 void ControllerEmulator::Shutdown() {
     if (running_.exchange(false) && thread_.joinable())
         thread_.join();
-    if (holder_ >= 0)
-        ::close(holder_);
-    if (master_ >= 0)
-        ::close(master_);
-    holder_ = master_ = -1;
+    CloseTerminal();
+    if (!linkPath_.empty()) {
+        // The link goes with the emulator, unless another one has taken the name since.
+        char target[256];
+        ssize_t n = ::readlink(linkPath_.c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, static_cast<size_t>(n)) == slavePath_)
+            ::unlink(linkPath_.c_str());
+    }
+}
+
+bool ControllerEmulator::SetLinkPath(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    linkPath_ = path;
+    return !running_ || UpdateLink();
+}
+
+bool ControllerEmulator::Replug() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!running_) {
+        CloseTerminal();
+        ++replugs_;
+        return OpenTerminal() && UpdateLink();
+    }
+    replugWanted_ = true;
+    replugDone_ = false;
+    replugSeen_.wait(lock, [&] { return replugDone_ || !running_; });
+    return replugDone_ && replugOk_;
+}
+
+unsigned ControllerEmulator::Replugs() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return replugs_;
+}
+
+void ControllerEmulator::SetLostReplies(double share, unsigned seed) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lostShare_ = share;
+    lostRandom_.seed(seed);
+}
+
+void ControllerEmulator::LoseReply(int n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loseAt_ = n > 0 ? replySerial_ + n : 0;
+}
+
+void ControllerEmulator::SetExtraLines(double share, ExtraKind kind, unsigned seed, unsigned maxDelayMs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    extraShare_ = share;
+    extraKind_ = kind;
+    extraDelayMs_ = maxDelayMs;
+    extraRandom_.seed(seed);
+}
+
+void ControllerEmulator::SetDroppedBytes(double share, unsigned seed) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dropShare_ = share;
+    // One sequence for each direction, so the bytes lost of the replies do not depend on how the
+    // command bytes happened to arrive.
+    dropInRandom_.seed(seed);
+    dropOutRandom_.seed(seed ^ 0x9e3779b9u);
+}
+
+void ControllerEmulator::SetSilentFor(unsigned ms) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    silentUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    if (ms > 0) {
+        // Switched off: what it still owed never goes out, and a half-heard line is forgotten.
+        delayed_.clear();
+        partial_.clear();
+        partialGarbled_ = false;
+    }
+}
+
+bool ControllerEmulator::SilentNow() const {
+    return std::chrono::steady_clock::now() < silentUntil_;
+}
+
+unsigned ControllerEmulator::LostReplies() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lostCount_;
+}
+
+unsigned ControllerEmulator::ExtraLines() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return extraCount_;
+}
+
+unsigned ControllerEmulator::DroppedBytes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return dropCount_;
 }
 
 std::string ControllerEmulator::Received() const {
@@ -110,7 +222,8 @@ void ControllerEmulator::ClearLog() {
 
 bool ControllerEmulator::WaitForCommands(size_t count, int ms) const {
     std::unique_lock<std::mutex> lock(mutex_);
-    return commandSeen_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return commands_.size() >= count; });
+    return commandSeen_.wait_for(lock, std::chrono::milliseconds(ms),
+                                 [&] { return commands_.size() >= count; });
 }
 
 void ControllerEmulator::SetFailureMode(FailureMode mode) {
@@ -156,10 +269,18 @@ bool ControllerEmulator::GetLineSettings(LineSettings& s) const {
         return false;
     s.baud = t.c_ospeed;
     switch (t.c_cflag & CSIZE) {
-    case CS5: s.dataBits = 5; break;
-    case CS6: s.dataBits = 6; break;
-    case CS7: s.dataBits = 7; break;
-    default: s.dataBits = 8; break;
+    case CS5:
+        s.dataBits = 5;
+        break;
+    case CS6:
+        s.dataBits = 6;
+        break;
+    case CS7:
+        s.dataBits = 7;
+        break;
+    default:
+        s.dataBits = 8;
+        break;
     }
     if (!(t.c_cflag & PARENB))
         s.parity = 'N';
@@ -169,7 +290,8 @@ bool ControllerEmulator::GetLineSettings(LineSettings& s) const {
         s.parity = (t.c_cflag & PARODD) ? 'O' : 'E';
     s.stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
     s.xonXoff = (t.c_iflag & IXON) && (t.c_iflag & IXOFF);
-    s.raw = !(t.c_lflag & (ICANON | ECHO | ISIG)) && !(t.c_oflag & OPOST) && !(t.c_iflag & (ICRNL | INLCR | IGNCR));
+    s.raw = !(t.c_lflag & (ICANON | ECHO | ISIG)) && !(t.c_oflag & OPOST) &&
+            !(t.c_iflag & (ICRNL | INLCR | IGNCR));
     return true;
 }
 
@@ -207,8 +329,11 @@ void ControllerEmulator::Reply(const std::string& text) {
         return;
     }
     switch (mode_) {
-    case FailureMode::Silent: return;
-    case FailureMode::Garbage: Emit(kGarbage); return;
+    case FailureMode::Silent:
+        return;
+    case FailureMode::Garbage:
+        Emit(kGarbage);
+        return;
     case FailureMode::TooLong: {
         std::string body = text;
         while (!body.empty() && (body.back() == '\n' || body.back() == '\r'))
@@ -216,11 +341,15 @@ void ControllerEmulator::Reply(const std::string& text) {
         Emit(body + std::string(kTooLongPadding, '7') + "\r\n");
         return;
     }
-    default: Emit(text); return;
+    default:
+        Emit(text);
+        return;
     }
 }
 
-void ControllerEmulator::Reject(const std::string& line) { rejected_.push_back(line); }
+void ControllerEmulator::Reject(const std::string& line) {
+    rejected_.push_back(line);
+}
 
 void ControllerEmulator::Emit(const std::string& bytes) {
     unsigned ms = bytes.compare(0, delayedPrefix_.size(), delayedPrefix_) == 0 ? options_.replyDelayMs : 0;
@@ -232,6 +361,33 @@ void ControllerEmulator::Emit(const std::string& bytes) {
             ++lateCount_;
         }
     }
+    ++replySerial_;
+    bool lost = replySerial_ == loseAt_;
+    if (lostShare_ > 0) {
+        std::uniform_real_distribution<double> share(0.0, 1.0);
+        lost = share(lostRandom_) < lostShare_ || lost;
+    }
+    if (lost) {
+        ++lostCount_;
+        return;
+    }
+    EmitAfter(AfterDrops(bytes), ms);
+    if (extraShare_ <= 0)
+        return;
+    std::uniform_real_distribution<double> share(0.0, 1.0);
+    if (share(extraRandom_) >= extraShare_)
+        return;
+    ExtraKind kind = extraKind_;
+    if (kind == ExtraKind::Mix)
+        kind = static_cast<ExtraKind>(std::uniform_int_distribution<int>(0, 2)(extraRandom_));
+    const std::string extra =
+        kind == ExtraKind::Question ? "?\r\n" : (kind == ExtraKind::Ok ? "OK\r\n" : bytes);
+    ++extraCount_;
+    EmitAfter(AfterDrops(extra),
+              ms + std::uniform_int_distribution<unsigned>(0, extraDelayMs_)(extraRandom_));
+}
+
+void ControllerEmulator::EmitAfter(const std::string& bytes, unsigned ms) {
     if (ms == 0 && delayed_.empty()) {
         Transmit(bytes);
         return;
@@ -241,6 +397,20 @@ void ControllerEmulator::Emit(const std::string& bytes) {
     if (!delayed_.empty() && due < delayed_.back().first)
         due = delayed_.back().first;
     delayed_.emplace_back(due, bytes);
+}
+
+std::string ControllerEmulator::AfterDrops(const std::string& bytes) {
+    if (dropShare_ <= 0)
+        return bytes;
+    std::uniform_real_distribution<double> share(0.0, 1.0);
+    std::string kept;
+    for (char c : bytes) {
+        if (share(dropOutRandom_) < dropShare_)
+            ++dropCount_;
+        else
+            kept.push_back(c);
+    }
+    return kept;
 }
 
 void ControllerEmulator::TransmitDue() {
@@ -255,7 +425,8 @@ void ControllerEmulator::Transmit(const std::string& bytes) {
     // shortened by the speed scale like every motion.
     LineSettings line;
     if (running_ && GetLineSettings(line) && line.baud > 0) {
-        double seconds = bytes.size() * 10.0 / line.baud / (options_.speedScale > 0 ? options_.speedScale : 1.0);
+        double seconds =
+            bytes.size() * 10.0 / line.baud / (options_.speedScale > 0 ? options_.speedScale : 1.0);
         if (seconds > 0.0001)
             std::this_thread::sleep_for(std::chrono::duration<double>(seconds < 0.5 ? seconds : 0.5));
     }
@@ -295,30 +466,64 @@ void ControllerEmulator::WritePositionFile(bool force) {
     }
 }
 
+void ControllerEmulator::TakeLine(std::string line) {
+    commands_.push_back(line);
+    const bool garbled = partialGarbled_;
+    partialGarbled_ = false;
+    line.pop_back();
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (garbled)
+        Reject(line); // a line with a gap: no controller here takes it
+    else
+        HandleCommand(line);
+}
+
 void ControllerEmulator::Serve() {
     WritePositionFile(true);
     char buffer[512];
     while (running_) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (replugWanted_) {
+                // The adapter goes: the client's terminal hangs up, and what was on its way is
+                // lost with it; then a new one comes up under the same name.
+                replugWanted_ = false;
+                CloseTerminal();
+                delayed_.clear();
+                partial_.clear();
+                partialGarbled_ = false;
+                replugOk_ = OpenTerminal() && UpdateLink();
+                ++replugs_;
+                replugDone_ = true;
+                replugSeen_.notify_all();
+            }
+        }
         pollfd p{master_, POLLIN, 0};
         int r = ::poll(&p, 1, 5);
         if (r > 0 && (p.revents & POLLIN)) {
             ssize_t n = ::read(master_, buffer, sizeof buffer);
             if (n > 0) {
                 std::lock_guard<std::mutex> lock(mutex_);
-                received_.append(buffer, static_cast<size_t>(n));
-                for (ssize_t i = 0; i < n && running_; ++i) {
+                // Switched off, it hears nothing.
+                for (ssize_t i = 0; i < n && running_ && !SilentNow(); ++i) {
+                    if (dropShare_ > 0) {
+                        std::uniform_real_distribution<double> share(0.0, 1.0);
+                        if (share(dropInRandom_) < dropShare_) {
+                            ++dropCount_;
+                            partialGarbled_ = true;
+                            continue;
+                        }
+                    }
+                    received_.push_back(buffer[i]);
                     if (partial_.size() > 4096)
                         partial_.clear(); // no controller takes lines that long
                     partial_.push_back(buffer[i]);
                     if (buffer[i] != '\n')
                         continue;
-                    commands_.push_back(partial_);
-                    std::string line = partial_;
+                    std::string line = std::move(partial_);
                     partial_.clear();
-                    line.pop_back();
-                    if (!line.empty() && line.back() == '\r')
-                        line.pop_back();
-                    HandleCommand(line);
+                    TakeLine(std::move(line));
                 }
                 commandSeen_.notify_all();
             } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
@@ -333,6 +538,10 @@ void ControllerEmulator::Serve() {
             TransmitDue();
         }
         WritePositionFile(false);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        replugSeen_.notify_all();
     }
     WritePositionFile(true);
 }

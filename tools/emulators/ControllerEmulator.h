@@ -1,6 +1,7 @@
 // Base of the controller emulators: serves one pseudo terminal, splits what the program writes
 // into command lines, lets the protocol answer them, moves simulated axes, records every byte
-// received, and can be told to misbehave (silent, garbage, too long, never stop).
+// received, and can be told to misbehave (silent, garbage, too long, never stop) or to suffer the
+// faults of a real line (see below).
 //
 // The current position of the focus axis, as the program reads it, times the micrometres per
 // pulse, is written to the file that VANTOREL_STAGE_POSITION_FILE names (one decimal number per
@@ -27,11 +28,15 @@ enum class FailureMode {
     NeverStop, // axes never come to rest and ignore the stop command
 };
 
+// The unasked line that SetExtraLines sends after a reply: "?", "OK", a copy of that reply, or one
+// of the three drawn from the seed's sequence.
+enum class ExtraKind { Question, Ok, Copy, Mix };
+
 struct EmulatorOptions {
-    double speedScale = 1.0;    // multiplies every axis speed (tests run fast)
-    double umPerPulse = 0.0;    // for the position file; 0: the controller's own (1.0, STM6 its step)
-    std::string positionFile;   // empty: $VANTOREL_STAGE_POSITION_FILE (none when unset)
-    unsigned requiredBaud = 0;  // nonzero: a line set to another rate hears garbage
+    double speedScale = 1.0;   // multiplies every axis speed (tests run fast)
+    double umPerPulse = 0.0;   // for the position file; 0: the controller's own (1.0, STM6 its step)
+    std::string positionFile;  // empty: $VANTOREL_STAGE_POSITION_FILE (none when unset)
+    unsigned requiredBaud = 0; // nonzero: a line set to another rate hears garbage
     unsigned replyDelayMs = 0; // every reply goes out this long after its command came in
     // A share (0..1) of the replies goes out late, each by a time drawn from lateMinMs..lateMaxMs
     // with the seed's random sequence; the replies keep their order (one behind a late one waits
@@ -88,6 +93,45 @@ public:
     void SetLateReplies(double share, unsigned minMs, unsigned maxMs, unsigned seed);
     // Replies sent late so far by the late share.
     unsigned LateReplies() const;
+
+    // Faults of a real line. Each can be set at any time from any thread, each draws from a
+    // random sequence of its own seed (so one fault never shifts another's draws), and none
+    // changes a byte on the wire while it is off: with no fault set the emulator behaves exactly
+    // as before. A share of 0 ends a fault.
+    //
+    // Lost replies: `share` of the replies (each reply line counts, a CT-7 noise line and the
+    // two lines of an STM6 REMOTE answer included) are never sent. LoseReply(n) loses exactly the
+    // n-th reply from now (1: the next one), whatever the share.
+    void SetLostReplies(double share, unsigned seed);
+    void LoseReply(int n);
+    // Extra lines: after `share` of the replies an unasked line of `kind` follows, a random
+    // 0..maxDelayMs after its reply (so it can land behind the program's next query); replies keep
+    // their order, so a reply to that query comes after it. Commands are handled as ever.
+    void SetExtraLines(double share, ExtraKind kind, unsigned seed, unsigned maxDelayMs = 50);
+    // Dropped bytes: `share` of the bytes in each direction are lost, of the command bytes before
+    // the controller sees them and of the reply bytes on their way out. A command line that lost a
+    // byte (its line feed included, which runs it into the next line) is garbled: the controller
+    // ignores it (every protocol here ignores a line it cannot take) and it is listed in Rejected.
+    // Received and Commands hold what the controller got, after the loss.
+    void SetDroppedBytes(double share, unsigned seed);
+    // A silent spell: for the next `ms` the controller is as if switched off: it hears nothing
+    // (what comes in is dropped unread and unlogged), sends nothing, and the replies it still
+    // owed are gone. A motion that was running goes on. 0 ends a spell.
+    void SetSilentFor(unsigned ms);
+    // A replug of the USB adapter: the pseudo terminal goes away (a client holding it gets a
+    // hang-up: its reads fail or end, its writes fail) and a new one comes up, under a new
+    // SlavePath and at the same LinkPath. The controller itself keeps everything: positions, modes,
+    // parameters, the faults set and the logs. False when no new terminal could be had.
+    bool Replug();
+    // Keeps `path` a symbolic link to the current terminal from Start (or now) until Shutdown,
+    // across replugs; a program pointed at the link finds the controller again after a replug.
+    bool SetLinkPath(const std::string& path);
+    const std::string& LinkPath() const { return linkPath_; }
+    // What the faults did so far.
+    unsigned LostReplies() const;
+    unsigned ExtraLines() const;
+    unsigned DroppedBytes() const;
+    unsigned Replugs() const;
     // The next reply is replaced by these bytes (one queued text per reply).
     void QueueReply(std::string raw);
     // Gives every axis the travel limits low..high (in the controller's counts).
@@ -130,13 +174,26 @@ private:
     void TransmitDue();
     void WritePositionFile(bool force);
     bool LineMatchesRequiredRate() const;
+    // Opens a new pseudo terminal into master_, holder_ and slavePath_ (serving thread or before
+    // it starts).
+    bool OpenTerminal();
+    void CloseTerminal();
+    bool UpdateLink();
+    // Takes a command line that arrived whole (lock held).
+    void TakeLine(std::string line);
+    // The bytes of a reply (or extra line) as they leave, after the dropped-byte fault (lock held).
+    std::string AfterDrops(const std::string& bytes);
+    // Queues bytes to go out `ms` from now, behind every reply queued before them (lock held).
+    void EmitAfter(const std::string& bytes, unsigned ms);
+    bool SilentNow() const;
 
     std::string protocol_;
     EmulatorOptions options_;
     std::string positionFile_;
-    int master_ = -1;
+    std::atomic<int> master_{-1};
     int holder_ = -1;
     std::string slavePath_;
+    std::string linkPath_;
     std::thread thread_;
     std::atomic<bool> running_{false};
 
@@ -151,6 +208,28 @@ private:
     unsigned lateCount_ = 0;
     FailureMode mode_ = FailureMode::None;
     mutable std::condition_variable commandSeen_;
+    // Faults of the line.
+    double lostShare_ = 0;
+    std::mt19937 lostRandom_;
+    long loseAt_ = 0; // the reply number (replySerial_) that is lost; 0: none
+    long replySerial_ = 0;
+    unsigned lostCount_ = 0;
+    double extraShare_ = 0;
+    ExtraKind extraKind_ = ExtraKind::Question;
+    unsigned extraDelayMs_ = 50;
+    std::mt19937 extraRandom_;
+    unsigned extraCount_ = 0;
+    double dropShare_ = 0;
+    std::mt19937 dropInRandom_;
+    std::mt19937 dropOutRandom_;
+    unsigned dropCount_ = 0;
+    bool partialGarbled_ = false;
+    std::chrono::steady_clock::time_point silentUntil_{};
+    bool replugWanted_ = false;
+    bool replugDone_ = false;
+    bool replugOk_ = false;
+    unsigned replugs_ = 0;
+    mutable std::condition_variable replugSeen_;
     bool havePositionWritten_ = false;
     double lastWrittenUm_ = 0;
 };

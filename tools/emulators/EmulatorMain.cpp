@@ -1,10 +1,13 @@
 // A controller emulator on a pseudo terminal, for trying the program without the hardware:
 //   vt-emu-<protocol> [--link PATH] [--speed-scale X] [--um-per-pulse X] [--position-file PATH]
 //                     [--mode silent|garbage|toolong|neverstop] [--reply-delay-ms N]
-//                     [--late-share X --late-ms MIN-MAX [--seed N]]
+//                     [--late-share X --late-ms MIN-MAX] [--lost-share X] [--lose-reply N]
+//                     [--extra-share X [--extra-kind ?|ok|copy|mix] [--extra-ms N]]
+//                     [--drop-share X] [--silent-ms N] [--seed N]
 // Prints the terminal's path (and makes PATH a symbolic link to it), then serves until SIGINT or
 // SIGTERM, which always end it (within three seconds whatever the client does). Point the
-// program's port at it with VANTOREL_COM<n>=<path>.
+// program's port at it with VANTOREL_COM<n>=<path>. SIGUSR1 replugs it (a new terminal at the same
+// PATH, whose path it prints); SIGUSR2 makes it silent for the --silent-ms time (20 s by default).
 #include "tools/emulators/Emulators.h"
 
 #include <csignal>
@@ -22,13 +25,37 @@
 namespace {
 constexpr unsigned kShutdownLimitSeconds = 3;
 volatile std::sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
+volatile std::sig_atomic_t g_replug = 0;
+volatile std::sig_atomic_t g_silent = 0;
+void OnSignal(int) {
+    g_stop = 1;
+}
+void OnReplug(int) {
+    g_replug = 1;
+}
+void OnSilent(int) {
+    g_silent = 1;
+}
+
+const char kUsage[] = "usage: %s [--link PATH] [--speed-scale X] [--um-per-pulse X] "
+                      "[--position-file PATH] [--mode silent|garbage|toolong|neverstop] "
+                      "[--reply-delay-ms N] [--late-share X --late-ms MIN-MAX] [--lost-share X] "
+                      "[--lose-reply N] [--extra-share X [--extra-kind ?|ok|copy|mix] [--extra-ms N]] "
+                      "[--drop-share X] [--silent-ms N] [--seed N]\n";
+
+unsigned Unsigned(const std::string& text) {
+    return static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10));
+}
 } // namespace
 
 int main(int argc, char** argv) {
     EmulatorOptions options;
     std::string link;
     FailureMode mode = FailureMode::None;
+    double lostShare = 0, extraShare = 0, dropShare = 0;
+    int loseReply = 0;
+    ExtraKind extraKind = ExtraKind::Question;
+    unsigned extraMs = 50, silentMs = 20000;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -58,6 +85,32 @@ int main(int argc, char** argv) {
                 *end == '-' ? static_cast<unsigned>(std::strtoul(end + 1, nullptr, 10)) : options.lateMinMs;
             if (options.lateMaxMs < options.lateMinMs)
                 options.lateMaxMs = options.lateMinMs;
+        } else if (a == "--lost-share") {
+            lostShare = std::atof(value().c_str());
+        } else if (a == "--lose-reply") {
+            loseReply = static_cast<int>(Unsigned(value()));
+        } else if (a == "--extra-share") {
+            extraShare = std::atof(value().c_str());
+        } else if (a == "--extra-kind") {
+            std::string k = value();
+            if (k == "?")
+                extraKind = ExtraKind::Question;
+            else if (k == "ok")
+                extraKind = ExtraKind::Ok;
+            else if (k == "copy")
+                extraKind = ExtraKind::Copy;
+            else if (k == "mix")
+                extraKind = ExtraKind::Mix;
+            else {
+                std::fprintf(stderr, "unknown extra line kind %s\n", k.c_str());
+                return 2;
+            }
+        } else if (a == "--extra-ms") {
+            extraMs = Unsigned(value());
+        } else if (a == "--drop-share") {
+            dropShare = std::atof(value().c_str());
+        } else if (a == "--silent-ms") {
+            silentMs = Unsigned(value());
         } else if (a == "--seed") {
             options.seed = static_cast<unsigned>(std::strtoul(value().c_str(), nullptr, 10));
         } else if (a == "--mode") {
@@ -75,11 +128,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else {
-            std::fprintf(stderr,
-                         "usage: %s [--link PATH] [--speed-scale X] [--um-per-pulse X] "
-                         "[--position-file PATH] [--mode silent|garbage|toolong|neverstop] "
-                         "[--reply-delay-ms N] [--late-share X --late-ms MIN-MAX [--seed N]]\n",
-                         argv[0]);
+            std::fprintf(stderr, kUsage, argv[0]);
             return 2;
         }
     }
@@ -89,22 +138,51 @@ int main(int argc, char** argv) {
         return 1;
     }
     emulator->SetFailureMode(mode);
+    // Every fault draws from the one seed, each in a sequence of its own.
+    if (lostShare > 0)
+        emulator->SetLostReplies(lostShare, options.seed);
+    if (loseReply > 0)
+        emulator->LoseReply(loseReply);
+    if (extraShare > 0)
+        emulator->SetExtraLines(extraShare, extraKind, options.seed, extraMs);
+    if (dropShare > 0)
+        emulator->SetDroppedBytes(dropShare, options.seed);
     if (!link.empty()) {
         ::unlink(link.c_str());
-        if (::symlink(emulator->SlavePath().c_str(), link.c_str()) != 0) {
+        if (!emulator->SetLinkPath(link)) {
             std::perror("symlink");
             return 1;
         }
     }
-    std::printf("%s\n", emulator->SlavePath().c_str());
-    std::fflush(stdout);
+    // The handlers are in place before the path is printed, so a signal sent once it is read is
+    // never the default action.
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-    while (!g_stop)
+    action.sa_handler = OnReplug;
+    sigaction(SIGUSR1, &action, nullptr);
+    action.sa_handler = OnSilent;
+    sigaction(SIGUSR2, &action, nullptr);
+    std::printf("%s\n", emulator->SlavePath().c_str());
+    std::fflush(stdout);
+    while (!g_stop) {
         ::usleep(20000);
+        if (g_silent) {
+            g_silent = 0;
+            emulator->SetSilentFor(silentMs);
+        }
+        if (g_replug) {
+            g_replug = 0;
+            if (!emulator->Replug()) {
+                std::fprintf(stderr, "no pseudo terminal\n");
+                return 1;
+            }
+            std::printf("%s\n", emulator->SlavePath().c_str());
+            std::fflush(stdout);
+        }
+    }
     if (!link.empty())
         ::unlink(link.c_str());
     // The serving thread ends within one reply's time; should it not, the alarm's default action

@@ -65,10 +65,19 @@ private:
 EmulatorOptions FastOptions(double speedScale = 4.0);
 
 // Starts an emulator and points COM1 (port index 0) at it.
-template <class E>
-std::unique_ptr<E> StartOnCom1(std::unique_ptr<E> emulator) {
+template <class E> std::unique_ptr<E> StartOnCom1(std::unique_ptr<E> emulator) {
     EXPECT_TRUE(emulator->Start());
     setenv("VANTOREL_COM1", emulator->SlavePath().c_str(), 1);
+    return emulator;
+}
+
+// Starts an emulator behind the symbolic link `link` and points COM1 at the link, as a user
+// points the program at a device name: after the emulator's Replug (a replugged adapter) COM1
+// names the new terminal, while a port still open on the old one has hung up.
+template <class E> std::unique_ptr<E> StartOnCom1Link(std::unique_ptr<E> emulator, const std::string& link) {
+    EXPECT_TRUE(emulator->SetLinkPath(link));
+    EXPECT_TRUE(emulator->Start());
+    setenv("VANTOREL_COM1", link.c_str(), 1);
     return emulator;
 }
 

@@ -52,7 +52,18 @@ void EmulatorProcess::Kill() {
     }
 }
 
-std::string EmulatorProcess::FirstLine(int ms) {
+std::string EmulatorProcess::Replug(int ms) {
+    if (pid_ <= 0 || ::kill(pid_, SIGUSR1) != 0)
+        return {};
+    return NextLine(ms);
+}
+
+void EmulatorProcess::Silence() {
+    if (pid_ > 0)
+        ::kill(pid_, SIGUSR2);
+}
+
+std::string EmulatorProcess::NextLine(int ms) {
     std::string line;
     auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < end) {
