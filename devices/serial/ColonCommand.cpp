@@ -165,8 +165,8 @@ BOOL CColonCtrl::Stop() {
 
 BOOL CColonCtrl::WaitStop() {
     ColonStatus last;
-    // At rest short of the target: at a limit, on an error, or, after the link was out of step,
-    // anywhere else than where the motion was sent.
+    // At rest short of the target: at a limit, on an error, or anywhere else than where the
+    // motion was sent.
     auto shortOfTarget = [this](const ColonStatus& s) {
         return StoppedShort(s) || !m_Link.EndAgrees(0, s.pos1) || !m_Link.EndAgrees(1, s.pos2);
     };

@@ -35,8 +35,9 @@ bool ColonQuery(ControllerLink& link, const char* query, std::string& line, cons
 // or the controller answers later than the reply time); then `stop` is called after the port was
 // closed. A query after one without a line first waits for the owed reply (ControllerLink::
 // lentMs), within two reply times and what is left of the 30000 ms. A motion that came to rest with
-// `stoppedShort` true (a limit, an error, or not at its target after the link was out of step) fails too, at
-// once and without `stop`: the axes are already at rest, but not where they were sent. `query`
+// `stoppedShort` true (a limit, an error, or not at its known target) in two statuses in a row
+// fails too, without `stop`: the axes are already at rest, but not where they were sent (one such
+// status alone may be a repeated earlier reply). `query`
 // fills the status and returns whether the line was usable. `last` gets the last status.
 BOOL ColonWaitStop(ControllerLink& link, const std::function<bool(ColonStatus&)>& query,
                    const std::function<bool(const ColonStatus&)>& busy,
@@ -64,8 +65,8 @@ public:
     BOOL Open(int port, int baud, int data, int parity, int stop, int flow);
     BOOL Close();
     BOOL Stop();
-    // ColonWaitStop with the driver's status; after the link was out of step since the motion
-    // was sent, the axes must also have come to rest at their targets.
+    // ColonWaitStop with the driver's status; the axes must also have come to rest at their known
+    // targets.
     BOOL WaitStop();
 
     CSerialPort& Port() { return m_Link.port; }

@@ -4,8 +4,10 @@
 //
 // The link keeps count of the replies it is owed: a query whose reply did not come whole within
 // the reply time leaves its reply owed, and a controller that answers late still sends it. While
-// a reply is owed the link is out of step, and no line is taken as an answer until it is back in
-// step (see GetInStep). Lines arrive in the order of their queries.
+// a reply is owed, or a line came that the link could not place, the link is out of step, and no
+// line is taken as an answer until it is back in step (see GetInStep). Lines arrive in the order
+// of their queries. An owed reply may also be lost: when no byte has come for kLateReplyMs the
+// debt ends. A port whose device has gone is closed and opened anew at the next command.
 #pragma once
 
 #include "devices/serial/SerialPort.h"
