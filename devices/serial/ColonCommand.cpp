@@ -11,21 +11,29 @@ constexpr DWORD kLentMs = 2 * kReplyTimeoutMs;
 
 int ColonStateOfLetter(char c) {
     switch (c) {
-    case 'D': return 0;
-    case 'E': return 1;
-    case 'H': return 2;
-    case 'L': return 3;
-    case 'K': return 4;
-    case 'C': return 5;
-    default: return -1;
+    case 'D':
+        return 0;
+    case 'E':
+        return 1;
+    case 'H':
+        return 2;
+    case 'L':
+        return 3;
+    case 'K':
+        return 4;
+    case 'C':
+        return 5;
+    default:
+        return -1;
     }
 }
 
-int ClampInt(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+int ClampInt(int value, int low, int high) {
+    return value < low ? low : (value > high ? high : value);
+}
 
-bool ColonQuery(ControllerLink& link, const char* query, std::string& line) {
-    link.answered = link.Query(query, line);
-    return link.answered;
+bool ColonQuery(ControllerLink& link, const char* query, std::string& line, const LineCheck& isAnswer) {
+    return link.Query(query, line, isAnswer);
 }
 
 BOOL ColonWaitStop(ControllerLink& link, const std::function<bool(ColonStatus&)>& query,
@@ -57,16 +65,27 @@ BOOL ColonWaitStop(ControllerLink& link, const std::function<bool(ColonStatus&)>
             unanswered = (got || link.answered) ? 0 : unanswered + 1;
             return got;
         };
-        bool got = ask();
-        while (!got || busy(status)) {
+        // At rest short of the target is asked once more: a repeated reply may have shown an
+        // earlier rest; at rest short twice in a row ends the wait.
+        int shortRests = 0;
+        for (;;) {
+            bool got = ask();
+            if (got && !busy(status)) {
+                if (!stoppedShort(status))
+                    break;
+                if (++shortRests >= 2) {
+                    atRestShort = true;
+                    break;
+                }
+            } else {
+                shortRests = 0;
+            }
             if (unanswered >= 2 || ReadAbortKeyState(VK_ESCAPE) != 0 || ReadAbortKeyState(VK_RBUTTON) != 0 ||
                 link.port.IsTimeOver(start, kWaitStopTimeoutMs)) {
                 ok = false;
                 break;
             }
-            got = ask();
         }
-        atRestShort = ok && stoppedShort(status);
     }
     link.ClosePort();
     if (last)
@@ -82,10 +101,14 @@ BOOL ColonWaitStop(ControllerLink& link, const std::function<bool(ColonStatus&)>
 
 BOOL SendAbMove(ControllerLink& link, const char* head, int axes, int val1, int val2) {
     switch (axes) {
-    case 0: return link.SendF("%sA%ldB%ld\r\n", head, static_cast<long>(val1), static_cast<long>(val2));
-    case 1: return link.SendF("%sA%ld\r\n", head, static_cast<long>(val1));
-    case 2: return link.SendF("%sB%ld\r\n", head, static_cast<long>(val2));
-    default: return FALSE;
+    case 0:
+        return link.SendF("%sA%ldB%ld\r\n", head, static_cast<long>(val1), static_cast<long>(val2));
+    case 1:
+        return link.SendF("%sA%ld\r\n", head, static_cast<long>(val1));
+    case 2:
+        return link.SendF("%sB%ld\r\n", head, static_cast<long>(val2));
+    default:
+        return FALSE;
     }
 }
 
@@ -104,10 +127,14 @@ BOOL SendAbJog(ControllerLink& link, int axes, int dir1, int dir2) {
 BOOL SendAbSpeed(ControllerLink& link, int axes, int low, int high, int rate) {
     switch (axes) {
     case 0:
-        return link.SendF("D:A%d,%d,%d\r\n", low, high, rate) && link.SendF("D:B%d,%d,%d\r\n", low, high, rate);
-    case 1: return link.SendF("D:A%d,%d,%d\r\n", low, high, rate);
-    case 2: return link.SendF("D:B%d,%d,%d\r\n", low, high, rate);
-    default: return FALSE;
+        return link.SendF("D:A%d,%d,%d\r\n", low, high, rate) &&
+               link.SendF("D:B%d,%d,%d\r\n", low, high, rate);
+    case 1:
+        return link.SendF("D:A%d,%d,%d\r\n", low, high, rate);
+    case 2:
+        return link.SendF("D:B%d,%d,%d\r\n", low, high, rate);
+    default:
+        return FALSE;
     }
 }
 
@@ -138,8 +165,8 @@ BOOL CColonCtrl::Stop() {
 
 BOOL CColonCtrl::WaitStop() {
     ColonStatus last;
-    // At rest short of the target: at a limit, on an error, or, after the link was out of step,
-    // anywhere else than where the motion was sent.
+    // At rest short of the target: at a limit, on an error, or anywhere else than where the
+    // motion was sent.
     auto shortOfTarget = [this](const ColonStatus& s) {
         return StoppedShort(s) || !m_Link.EndAgrees(0, s.pos1) || !m_Link.EndAgrees(1, s.pos2);
     };
@@ -152,8 +179,12 @@ BOOL CColonCtrl::WaitStop() {
 }
 
 namespace {
-bool ValidAxes(int axes) { return axes >= 0 && axes <= 2; }
-bool ValidDir(int dir) { return dir == 0 || dir == 1; }
+bool ValidAxes(int axes) {
+    return axes >= 0 && axes <= 2;
+}
+bool ValidDir(int dir) {
+    return dir == 0 || dir == 1;
+}
 } // namespace
 
 BOOL CColonTwoAxisCtrl::GetPosition(int* p1, int* p2) {

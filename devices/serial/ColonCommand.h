@@ -23,10 +23,10 @@ int ColonStateOfLetter(char c);
 int ClampInt(int value, int low, int high);
 
 // Writes a status query and reads its line (ControllerLink::Query: nothing that came before the
-// query, nor a late reply to an earlier one, is taken for its line). False when the query could
-// not be written or no complete line came within the reply time; `link.answered` tells whether a
-// line came.
-bool ColonQuery(ControllerLink& link, const char* query, std::string& line);
+// query, nor a late reply to an earlier one, nor a line `isAnswer` refuses, is taken for its
+// line). False when the query could not be written or no answer came within the reply time;
+// `link.answered` tells whether a line came.
+bool ColonQuery(ControllerLink& link, const char* query, std::string& line, const LineCheck& isAnswer);
 
 // The wait for the end of a motion by status polling, on one connection: samples the abort
 // keys once to discard earlier presses, opens the port (a port that cannot be opened fails at
@@ -35,8 +35,9 @@ bool ColonQuery(ControllerLink& link, const char* query, std::string& line);
 // or the controller answers later than the reply time); then `stop` is called after the port was
 // closed. A query after one without a line first waits for the owed reply (ControllerLink::
 // lentMs), within two reply times and what is left of the 30000 ms. A motion that came to rest with
-// `stoppedShort` true (a limit, an error, or not at its target after the link was out of step) fails too, at
-// once and without `stop`: the axes are already at rest, but not where they were sent. `query`
+// `stoppedShort` true (a limit, an error, or not at its known target) in two statuses in a row
+// fails too, without `stop`: the axes are already at rest, but not where they were sent (one such
+// status alone may be a repeated earlier reply). `query`
 // fills the status and returns whether the line was usable. `last` gets the last status.
 BOOL ColonWaitStop(ControllerLink& link, const std::function<bool(ColonStatus&)>& query,
                    const std::function<bool(const ColonStatus&)>& busy,
@@ -64,8 +65,8 @@ public:
     BOOL Open(int port, int baud, int data, int parity, int stop, int flow);
     BOOL Close();
     BOOL Stop();
-    // ColonWaitStop with the driver's status; after the link was out of step since the motion
-    // was sent, the axes must also have come to rest at their targets.
+    // ColonWaitStop with the driver's status; the axes must also have come to rest at their known
+    // targets.
     BOOL WaitStop();
 
     CSerialPort& Port() { return m_Link.port; }
@@ -74,8 +75,7 @@ public:
 protected:
     // Begins a command round, runs `body` when the connection is there and ends the round; TRUE
     // when both the connection and `body` succeeded.
-    template <class Body>
-    BOOL OnPort(Body&& body) {
+    template <class Body> BOOL OnPort(Body&& body) {
         BOOL ok = BeginRound() && body();
         EndRound();
         return ok;
@@ -127,7 +127,9 @@ class CColonAbCtrl : public CColonTwoAxisCtrl {
 protected:
     bool Busy(const ColonStatus& status) const override { return status.state1 == 0 || status.state2 == 0; }
     const char* StopCommand() const override { return "L:\r\n"; }
-    BOOL SendMoveAbs(int axes, int val1, int val2) override { return SendAbMove(m_Link, "AGO:", axes, val1, val2); }
+    BOOL SendMoveAbs(int axes, int val1, int val2) override {
+        return SendAbMove(m_Link, "AGO:", axes, val1, val2);
+    }
     BOOL SendMoveRel(int axes, int d1, int d2) override { return SendAbMove(m_Link, "MGO:", axes, d1, d2); }
     BOOL SendJog(int axes, int dir1, int dir2) override { return SendAbJog(m_Link, axes, dir1, dir2); }
 };

@@ -11,6 +11,12 @@ bool BeginsWith(const std::string& line, const std::string& prefix) {
     return line.size() >= prefix.size() && line.compare(0, prefix.size(), prefix) == 0;
 }
 
+// Lines that are never the answer to a query, nor an owed reply: nothing, "?" and "OK" (what a
+// controller may send unasked).
+bool IsNoise(const std::string& text) {
+    return text.empty() || text == "?" || text == "OK";
+}
+
 // The line without its CR and LF characters.
 std::string Stripped(const std::string& raw) {
     std::string line;
@@ -58,8 +64,11 @@ void ControllerLink::Store(int portIndex, int baud, int data, int parity, int st
     if (held_) {
         held_ = false;
         port.Close();
+    } else if (port.HasHandle()) {
+        port.PurgeRx(); // a connection held by the driver: what waits on it belongs to the old one
     }
     ForgetOwed();
+    unsure_ = false;
     nPort = portIndex;
     nBaud = baud;
     nData = data;
@@ -80,8 +89,10 @@ void ControllerLink::CloseIfConnected() {
 }
 
 BOOL ControllerLink::OpenPort() {
-    if (held_ && port.HasHandle())
+    if (held_ && port.HasHandle() && !port.LineLost())
         return TRUE;
+    if (held_)
+        Gone(); // the device of the held port went away: a new one owes nothing
     held_ = false;
     lines_.Clear();
     return port.Open(nPort, nBaud, nStop, nParity, nData, nFlow);
@@ -89,12 +100,28 @@ BOOL ControllerLink::OpenPort() {
 
 void ControllerLink::ClosePort() {
     connected = FALSE;
-    held_ = !owed_.empty() && port.HasHandle();
+    held_ = !owed_.empty() && port.HasHandle() && !port.LineLost();
     if (!held_)
         port.Close();
 }
 
-BOOL ControllerLink::Send(const char* text) { return port.Write(text) > 0 ? TRUE : FALSE; }
+bool ControllerLink::ReopenIfGone() {
+    if (!connected || (port.HasHandle() && !port.LineLost()))
+        return false;
+    Gone();
+    held_ = false;
+    lines_.Clear();
+    connected = port.Open(nPort, nBaud, nStop, nParity, nData, nFlow);
+    return true;
+}
+
+BOOL ControllerLink::Send(const char* text) {
+    if (port.Write(text) > 0)
+        return TRUE;
+    if (port.LineLost())
+        Gone();
+    return FALSE;
+}
 
 BOOL ControllerLink::SendF(const char* format, ...) {
     char buffer[256];
@@ -107,33 +134,60 @@ BOOL ControllerLink::SendF(const char* format, ...) {
     return Send(buffer);
 }
 
+void ControllerLink::Gone() {
+    port.Close();
+    held_ = false;
+    ForgetOwed();
+    unsure_ = false; // the port opened anew holds nothing of the old device
+}
+
 void ControllerLink::ForgetOwed() {
     owed_.clear();
     lines_.Clear();
 }
 
-void ControllerLink::Owe(const std::string& prefix, int count) {
+void ControllerLink::Owe(const std::string& prefix, int count, const LineCheck& check) {
     for (int i = 0; i < count; ++i)
-        owed_.push_back(prefix);
-    if (count > 0)
+        owed_.push_back({prefix, check});
+    if (count > 0) {
         outSinceMove_ = true;
+        heard_ = GetTickCount();
+    }
 }
 
 bool ControllerLink::Owes(const std::string& prefix) const {
-    for (const auto& p : owed_)
-        if (p.empty() || prefix.empty() || BeginsWith(p, prefix) || BeginsWith(prefix, p))
+    for (const auto& o : owed_)
+        if (o.prefix.empty() || prefix.empty() || BeginsWith(o.prefix, prefix) ||
+            BeginsWith(prefix, o.prefix))
             return true;
     return false;
 }
 
+void ControllerLink::ExpireDebt() {
+    if (!owed_.empty() && TicksSince(heard_) > kLateReplyMs) {
+        ForgetOwed();
+        unsure_ = true;
+    }
+}
+
 int ControllerLink::NextLine(DWORD start, DWORD limitMs, std::string& line) {
+    const size_t before = lines_.text.size();
     int n = lines_.Next(port, start, limitMs, line);
+    if (n == 1 || lines_.text.size() != before)
+        heard_ = GetTickCount();
+    if (n == -1) {
+        Gone();
+        return -1;
+    }
     if (n == 1) {
-        // The first owed reply this line can be is no longer owed; a line no owed reply begins
-        // with (noise) changes nothing.
+        // The first owed reply this line can be is no longer owed; a line no owed reply can be
+        // (noise, a "?" or an "OK" sent unasked) changes nothing.
         const std::string text = Stripped(line);
+        if (IsNoise(text))
+            return n;
+        lastLine_ = text;
         for (auto it = owed_.begin(); it != owed_.end(); ++it) {
-            if (BeginsWith(text, *it)) {
+            if (it->check ? it->check(line) : BeginsWith(text, it->prefix)) {
                 owed_.erase(it);
                 break;
             }
@@ -160,81 +214,210 @@ int ControllerLink::NextPrefixed(DWORD start, DWORD limitMs, const std::string& 
     }
 }
 
-bool ControllerLink::GetInStep(const std::string& prefix) {
-    if (!Owes(prefix))
-        return true;
-    const DWORD limit = lentMs > kReplyTimeoutMs ? lentMs : kReplyTimeoutMs;
+bool ControllerLink::QuietFor(DWORD ms) {
+    const size_t before = lines_.text.size();
+    std::string line;
+    int n = NextLine(GetTickCount(), ms, line);
+    return n == 0 && lines_.text.size() == before;
+}
+
+void ControllerLink::Purge() {
+    if (!lines_.text.empty() || port.Pending() > 0)
+        unsure_ = true;
+    port.PurgeRx();
+    lines_.Clear();
+}
+
+bool ControllerLink::AwaitOwed(DWORD capMs) {
     const DWORD start = GetTickCount();
-    for (const auto& [command, word] : tellingQueries) {
-        if (Owes(word))
-            continue;
-        port.PurgeRx();
-        lines_.Clear();
-        std::string rest;
-        if (Send(command.c_str()) && NextPrefixed(start, limit, word, rest) == 1)
+    for (;;) {
+        ExpireDebt();
+        if (owed_.empty())
             return true;
-        Owe(word, 1);
-        return false;
-    }
-    while (!owed_.empty()) {
+        const DWORD spent = TicksSince(start);
+        const DWORD quiet = TicksSince(heard_);
+        if (spent > capMs || !port.HasHandle())
+            return false;
+        DWORD limit = capMs - spent;
+        if (quiet <= kLateReplyMs && kLateReplyMs - quiet < limit)
+            limit = kLateReplyMs - quiet;
         std::string line;
-        if (NextLine(start, limit, line) != 1)
+        if (NextLine(GetTickCount(), limit + 1, line) == -1)
             return false;
     }
-    return true;
 }
 
-void ControllerLink::PurgeIfInStep() {
-    if (owed_.empty()) {
-        port.PurgeRx();
-        lines_.Clear();
-    }
-}
-
-bool ControllerLink::Query(const char* command, std::string& line) {
-    line.clear();
-    // With time lent by a wait, the owed lines may come before the query goes out; else they
-    // must come, in order, before its answer within its reply time.
-    if (lentMs > 0)
-        GetInStep("");
-    PurgeIfInStep();
-    if (!Send(command))
-        return false;
+bool ControllerLink::GetInStep(const std::string& prefix) {
+    const DWORD cap = lentMs > 0 ? lentMs : kLateReplyMs + kReplyTimeoutMs;
     const DWORD start = GetTickCount();
-    int n = 1;
-    while (n == 1 && !owed_.empty()) {
-        std::string skipped;
-        n = NextLine(start, kReplyTimeoutMs, skipped);
+    for (;;) {
+        ExpireDebt();
+        if (!unsure_ && (owed_.empty() || !Owes(prefix)))
+            return true;
+        if (TicksSince(start) > cap || !port.HasHandle())
+            return false;
+        const std::pair<std::string, std::string>* telling = nullptr;
+        for (const auto& q : tellingQueries)
+            if (!Owes(q.second)) {
+                telling = &q;
+                break;
+            }
+        if (telling) {
+            // Every line before its answer is discarded; its answer comes after every owed one.
+            port.PurgeRx();
+            lines_.Clear();
+            std::string rest;
+            if (!Send(telling->first.c_str()))
+                return false;
+            int n = NextPrefixed(GetTickCount(), kReplyTimeoutMs, telling->second, rest);
+            if (n == -1)
+                return false;
+            if (n == 1) {
+                unsure_ = !QuietFor(kAnswerGraceMs); // nothing else may be pending
+                continue;
+            }
+            Owe(telling->second, 1); // it may still come
+            continue;
+        }
+        if (owed_.empty()) {
+            // Nothing owed and no telling query: a quiet reply time puts the link in step.
+            if (QuietFor(kReplyTimeoutMs))
+                unsure_ = false;
+            continue;
+        }
+        // Every owed word is owed: count them off until they come or the debt ends.
+        const DWORD left = cap - TicksSince(start);
+        if (!AwaitOwed(left))
+            return false;
     }
-    if (n == 1)
-        n = lines_.Next(port, start, kReplyTimeoutMs, line, kReplyLineMax);
-    if (n == 1)
-        return true;
+}
+
+bool ControllerLink::Query(const char* command, std::string& line, const LineCheck& isAnswer) {
     line.clear();
-    // A line cut off at its limit still ends with its own line feed: that one is owed too.
-    Owe("", 1);
+    answered = false;
+    if (!port.HasHandle())
+        return false;
+    // The owed replies come before the query goes out, or the debt ends; else it is not sent.
+    if (!AwaitOwed(lentMs > 0 ? lentMs : kLateReplyMs + 1))
+        return false;
+    Purge();
+    auto taken = [&](const std::string& raw) {
+        const std::string text = Stripped(raw);
+        return !IsNoise(text) && (!isAnswer || isAnswer(raw));
+    };
+    for (int tries = 0; tries < 3; ++tries) {
+        // In step, a further answer within a short time replaces the first (a repeated reply that
+        // came before it); getting back in step, the one answer must be followed by a quiet reply
+        // time.
+        const bool resync = unsure_;
+        if (!Send(command))
+            return false;
+        const DWORD sent = GetTickCount();
+        std::string got;
+        int count = 0;
+        int n = 1;
+        while (count == 0 && n == 1) {
+            std::string raw;
+            n = lines_.Next(port, sent, kReplyTimeoutMs, raw, kReplyLineMax);
+            if (n == 1 || n == -2) {
+                heard_ = GetTickCount();
+                answered = true;
+            }
+            if (n == 1 && taken(raw)) {
+                got = raw;
+                count = 1;
+            }
+        }
+        if (n == -1)
+            Gone();
+        if (count == 0) {
+            if (n == 0 || n == -2) {
+                // A line cut off at its limit still ends with its own line feed: that one is owed.
+                Owe("", 1, isAnswer);
+            }
+            return false;
+        }
+        const DWORD quiet = resync ? kReplyTimeoutMs : kAnswerGraceMs;
+        bool clean = true;
+        for (;;) {
+            std::string raw;
+            n = lines_.Next(port, GetTickCount(), quiet, raw, kReplyLineMax);
+            if (n == 0 && lines_.text.empty())
+                break;
+            if (n == -1) {
+                Gone();
+                return false;
+            }
+            heard_ = GetTickCount();
+            if (n == 1 && taken(raw)) {
+                got = raw;
+                ++count;
+            } else if (n != 1) {
+                lines_.Clear();
+                clean = false;
+                break;
+            }
+        }
+        if (!resync) {
+            unsure_ = !clean;
+            line = got;
+            return true;
+        }
+        if (clean && count == 1) {
+            unsure_ = false;
+            line = got;
+            return true;
+        }
+        // More than one answer came: the line is quiet now, but which one answered is unknown.
+        unsure_ = !clean;
+    }
     return false;
 }
 
 bool ControllerLink::QueryPrefixed(const char* command, const std::string& prefix, std::string& rest,
                                    int lines) {
     rest.clear();
+    if (!port.HasHandle())
+        return false;
+    if (owed_.empty())
+        Purge();
     if (!GetInStep(prefix))
         return false;
-    PurgeIfInStep();
+    if (owed_.empty())
+        Purge();
+    if (unsure_ && !GetInStep(prefix))
+        return false;
+    // A repeat of the last reply could be taken for this one's answer when it has the same word.
+    const bool repeatable = BeginsWith(lastLine_, prefix);
     if (!Send(command))
         return false;
-    if (NextPrefixed(GetTickCount(), kReplyTimeoutMs, prefix, rest) == 1)
+    int n = NextPrefixed(GetTickCount(), kReplyTimeoutMs, prefix, rest);
+    if (n == 1) {
+        if (lines == 1 && repeatable) {
+            // A repeated reply may have come just before this one: a later line of the word is
+            // the answer.
+            std::string later;
+            while (NextPrefixed(GetTickCount(), kAnswerGraceMs, prefix, later) == 1)
+                rest = later;
+            if (!lines_.text.empty()) {
+                lines_.Clear();
+                unsure_ = true;
+            }
+        }
         return true;
-    Owe(prefix, lines);
+    }
+    if (n != -1)
+        Owe(prefix, lines);
     return false;
 }
 
 bool ControllerLink::ReadPrefixed(const std::string& prefix, std::string& rest) {
     rest.clear();
-    if (NextPrefixed(GetTickCount(), kReplyTimeoutMs, prefix, rest) == 1)
+    int n = NextPrefixed(GetTickCount(), kReplyTimeoutMs, prefix, rest);
+    if (n == 1)
         return true;
-    Owe(prefix, 1);
+    if (n != -1)
+        Owe(prefix, 1);
     return false;
 }
 
@@ -264,7 +447,7 @@ void ControllerLink::MoveSentJog(int axis) {
 
 bool ControllerLink::EndAgrees(int axis, int pos) const {
     const AxisMotion& a = axes_[axis & 1];
-    if (!a.moved || !outSinceMove_)
+    if (!a.moved || !a.known)
         return true;
     long long diff = static_cast<long long>(pos) - a.target;
     return a.known && diff <= resolution && -diff <= resolution;
@@ -345,21 +528,27 @@ bool FindFirstInt(const std::string& text, size_t from, int* value) {
 }
 
 bool WaitPositionSettled(CSerialPort& port, DWORD pauseMs, const std::function<BOOL(int*)>& read,
-                         int* settled) {
+                         int* settled, const std::function<bool(int)>& atTarget) {
     DWORD start = GetTickCount();
     int last = 0;
     if (!read(&last))
         return false;
+    int equal = 0; // readings in a row equal to the one before
     for (;;) {
         if (pauseMs > 0)
             Sleep(pauseMs);
         int now = 0;
         if (!read(&now))
             return false;
-        if (now == last) {
+        equal = now == last ? equal + 1 : 0;
+        if (equal > 0) {
             if (settled)
                 *settled = now;
-            return true;
+            const bool agrees = !atTarget || atTarget(now);
+            if (agrees)
+                return true;
+            if (equal >= 2)
+                return false;
         }
         last = now;
         if (port.IsTimeOver(start, kWaitStopTimeoutMs))

@@ -4,8 +4,10 @@
 //
 // The link keeps count of the replies it is owed: a query whose reply did not come whole within
 // the reply time leaves its reply owed, and a controller that answers late still sends it. While
-// a reply is owed the link is out of step, and no line is taken as an answer until it is back in
-// step (see GetInStep). Lines arrive in the order of their queries.
+// a reply is owed, or a line came that the link could not place, the link is out of step, and no
+// line is taken as an answer until it is back in step (see GetInStep). Lines arrive in the order
+// of their queries. An owed reply may also be lost: when no byte has come for kLateReplyMs the
+// debt ends. A port whose device has gone is closed and opened anew at the next command.
 #pragma once
 
 #include "devices/serial/SerialPort.h"
@@ -45,6 +47,22 @@ struct AxisMotion {
     int at = 0;
 };
 
+// Whether a reply line (CR LF kept) can be the answer to a query; an empty check takes any line.
+using LineCheck = std::function<bool(const std::string& line)>;
+
+// A reply the link is owed: the word it begins with ("" any word) or the check of its query.
+struct OwedReply {
+    std::string prefix;
+    LineCheck check;
+};
+
+// How long an owed reply is waited for: when no byte has come for longer than this, the replies
+// still owed are taken as lost (a command that lost a byte, a controller busy or switched off).
+constexpr DWORD kLateReplyMs = 2 * kReplyTimeoutMs;
+// After an answer in step, further lines that come within this time are looked at too: a line
+// the controller sent unasked (a repeated reply) may come just before the answer.
+constexpr DWORD kAnswerGraceMs = 150;
+
 // Connected flag, port and the six open arguments in the facade's order.
 struct ControllerLink {
     BOOL connected = FALSE;
@@ -55,12 +73,13 @@ struct ControllerLink {
     int nParity = 0;
     int nStop = 0;
     int nFlow = 0;
-    // Whether the last status query (ColonQuery) brought a complete line, usable or not.
+    // Whether a line came in answer to the last query (Query), usable or not.
     bool answered = false;
     // Pulses by which a position may differ from a target and still agree with it.
     int resolution = 0;
     // Time that a wait for the end of a motion lends an out-of-step link (what is left of its own
-    // limit): the owed replies may take that long before the next query goes out.
+    // limit): the owed replies may take that long before the next query goes out. 0: up to
+    // kLateReplyMs of silence.
     DWORD lentMs = 0;
     // Queries (command, reply prefix) whose answer can be told from every other reply by its
     // prefix and that change nothing in the controller. Empty for protocols whose replies all look
@@ -68,7 +87,7 @@ struct ControllerLink {
     std::vector<std::pair<std::string, std::string>> tellingQueries;
 
     // Stores the arguments. Storing them anew forgets the replies owed on the earlier
-    // connection: the user connects again.
+    // connection and what is waiting on a port still open: the user connects again.
     void Store(int portIndex, int baud, int data, int parity, int stop, int flow);
     // The open and close of the drivers whose connection lasts one command: stores the
     // arguments and tries the port once (the result is the connected flag); closes the port
@@ -76,23 +95,31 @@ struct ControllerLink {
     BOOL StoreAndTry(int portIndex, int baud, int data, int parity, int stop, int flow);
     void CloseIfConnected();
     // Opens the port with the stored arguments (the port takes stop, parity, data). A port held
-    // open while replies are owed is used as it is.
+    // open while replies are owed is used as it is, unless its device has gone.
     BOOL OpenPort();
     // Closes the port; while replies are owed it stays open (held), so that none of them is
     // lost and their count stays true. The connected flag is cleared either way.
     void ClosePort();
-    // A command counts as sent when the port wrote more than 0 bytes.
+    // For a connection held across commands: when its device has gone (a read or write failed,
+    // the line hung up), closes the port and opens it anew with the stored arguments. True when
+    // it did (the connected flag is the open's result, and the driver sets the device up again).
+    bool ReopenIfGone();
+    // A command counts as sent when the port wrote more than 0 bytes. A failed write on a line
+    // whose device has gone closes the port.
     BOOL Send(const char* text);
     BOOL SendF(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool AutoConnect() { return port.GetAutoConnect() == 1; }
 
-    bool InStep() const { return owed_.empty(); }
+    // In step: nothing owed, and nothing came that the link could not place.
+    bool InStep() const { return owed_.empty() && !unsure_; }
     size_t OwedReplies() const { return owed_.size(); }
     // Sends a query and reads its reply line (CR LF kept, at most 255 characters, within the
-    // reply time). In step, what is pending is discarded first. Out of step, the owed lines,
-    // which come before the answer, are read and discarded within that time (with `lentMs`, they
-    // may take that long before the query is sent). A line that did not come whole is owed.
-    bool Query(const char* command, std::string& line);
+    // reply time); lines that `isAnswer` refuses, and "?", "OK" and empty lines, are not taken.
+    // In step, what is pending is discarded first, and of the answers that come within
+    // kAnswerGraceMs the last is taken. Out of step, the owed replies are waited for before the
+    // query goes out (lentMs, else until the debt ends); once the debt ended, the query's one
+    // line must be followed by a quiet reply time. A query without an answer leaves it owed.
+    bool Query(const char* command, std::string& line, const LineCheck& isAnswer = {});
     // Sends a query and reads the line that begins with `prefix`, other lines dropped; when it
     // does not come, `lines` replies of that word are owed. Out of step, a query whose reply word
     // no owed reply shares needs nothing more: its own line, in order after them all, puts the
@@ -112,34 +139,47 @@ struct ControllerLink {
     void MoveSentJog(int axis);
     // Whether the link was out of step at any time since the last motion was sent.
     bool OutOfStepSinceMove() const { return outSinceMove_; }
-    // True when the position `pos` of `axis` may end a wait: the axis did not move, or the link
-    // stayed in step since the motion was sent, or `pos` agrees with the known target.
+    // True when the position `pos` of `axis` may end a wait: the axis did not move, or its target
+    // is unknown (a jog), or `pos` is within the resolution of the target.
     bool EndAgrees(int axis, int pos) const;
     // The wait of the motion ended (`ok`) at `pos`, or failed (the position is then unknown).
     void WaitEnded(int axis, bool ok, int pos);
 
 private:
     // Gets the link back in step for a query whose reply begins with `prefix` when an owed reply
-    // could be mistaken for it: sends a telling query whose word no owed reply shares and
-    // discards every line until its answer; without one, reads and discards the owed replies.
-    // False when that does not end within the reply time or `lentMs`, whichever is longer.
+    // could be mistaken for it, or a line came that the link could not place: a telling query
+    // whose word no owed reply shares, answered with nothing else pending; without one, the owed
+    // replies are counted off until they come or the debt ends, and then a quiet reply time. False
+    // when that does not end within `lentMs` or until the debt ends, whichever is given.
     bool GetInStep(const std::string& prefix);
-    // Discards what is pending, when nothing is owed (what is owed must be read to be counted).
-    void PurgeIfInStep();
-    // Notes that `count` replies beginning with `prefix` are owed.
-    void Owe(const std::string& prefix, int count);
+    // Waits for the owed replies, counting them off, within `capMs`: true once none is owed
+    // (they came, or the debt ended because no byte came for kLateReplyMs).
+    bool AwaitOwed(DWORD capMs);
+    // Ends the debt when no byte has come for longer than kLateReplyMs.
+    void ExpireDebt();
+    // Discards what is pending; something waiting means the link is not sure to be in step.
+    void Purge();
+    // Reads for `ms` and returns true when no byte came; a line that came is counted off.
+    bool QuietFor(DWORD ms);
+    // Notes that `count` replies are owed.
+    void Owe(const std::string& prefix, int count, const LineCheck& check = {});
     // Whether an owed reply and a reply beginning with `prefix` could be mistaken for each other.
     bool Owes(const std::string& prefix) const;
     // Reads the next line of the link within `limitMs` from `start`; the owed reply it answers,
-    // if any, is no longer owed. 1 a line, 0 time over, -1 the port failed.
+    // if any, is no longer owed. 1 a line, 0 time over, -1 the port failed (it is then closed).
     int NextLine(DWORD start, DWORD limitMs, std::string& line);
     // Reads lines until one begins with `prefix` (CR and LF not stored, at most 255 characters);
     // 1 with the text after it in `rest`, 0 time over, -1 the port failed or the line was too long.
     int NextPrefixed(DWORD start, DWORD limitMs, const std::string& prefix, std::string& rest);
+    // The device has gone: the port is closed and what was owed forgotten.
+    void Gone();
     void ForgetOwed();
 
-    std::vector<std::string> owed_; // the prefixes of the owed replies, in order ("" any line)
+    std::vector<OwedReply> owed_; // the owed replies, in order
     ReplyAssembler lines_;
+    std::string lastLine_; // the last reply line that came (CR LF not stored)
+    DWORD heard_ = 0;      // when a byte last came, or a reply was last owed
+    bool unsure_ = false;  // a line came that the link could not place, or the debt ended
     bool held_ = false;
     bool outSinceMove_ = false;
     AxisMotion axes_[2];
@@ -161,8 +201,10 @@ bool ParseIntField(const std::string& text, size_t from, size_t to, int* value);
 bool FindFirstInt(const std::string& text, size_t from, int* value);
 
 // The wait for the end of a motion by position polling: reads the position, then again every
-// `pauseMs` (0: at once) until two readings in a row agree (true, the reading in `*settled`). A
-// failed read, or 30000 ms without two equal readings, ends the wait with false; stopping the
-// motion is the caller's.
+// `pauseMs` (0: at once) until two readings in a row agree and `atTarget` takes the reading (true,
+// the reading in `*settled`). Two equal readings that `atTarget` refuses are read once more: a
+// third equal one ends the wait with false (the motion stopped elsewhere, or never began), another
+// goes on polling (one of the two was a repeated reply). A failed read, or 30000 ms, ends the wait
+// with false; stopping the motion is the caller's.
 bool WaitPositionSettled(CSerialPort& port, DWORD pauseMs, const std::function<BOOL(int*)>& read,
-                         int* settled = nullptr);
+                         int* settled = nullptr, const std::function<bool(int)>& atTarget = {});

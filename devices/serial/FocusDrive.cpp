@@ -3,8 +3,8 @@
 bool CFocusDrive::PositionSettles(DWORD pauseMs) {
     int at = 0;
     bool settled = WaitPositionSettled(
-                       m_Link.port, pauseMs, [this](int* pos) { return GetPosition(pos); }, &at) &&
-                   m_Link.EndAgrees(0, at);
+        m_Link.port, pauseMs, [this](int* pos) { return GetPosition(pos); }, &at,
+        [this](int pos) { return m_Link.EndAgrees(0, pos); });
     m_Link.WaitEnded(0, settled, at);
     return settled;
 }

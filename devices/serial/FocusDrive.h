@@ -33,8 +33,8 @@ public:
 
 protected:
     // Polls the position (each read on its own connection) until two readings in a row agree,
-    // pausing `pauseMs` between reads: false on a failed read or after 30000 ms, and, when the
-    // link was out of step since the motion was sent, when the reading is not at its target.
+    // pausing `pauseMs` between reads: false on a failed read or after 30000 ms, and when the
+    // readings settle anywhere else than at the motion's known target.
     bool PositionSettles(DWORD pauseMs);
     // A motion is about to be sent: to `target`, by `delta` in the program's positions, a jog.
     void NoteMove(int target);

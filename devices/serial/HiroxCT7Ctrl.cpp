@@ -16,7 +16,16 @@ CHiroxCT7Ctrl::CHiroxCT7Ctrl() {
 }
 
 void CHiroxCT7Ctrl::OpenPort() {
-    if (!m_Link.AutoConnect() || m_Link.connected)
+    if (m_Link.connected) {
+        // A connection held open whose device went away is opened anew and set up as at the open.
+        if (m_Link.ReopenIfGone()) {
+            m_bRemote = FALSE;
+            if (m_Link.connected)
+                m_Link.Send("\r\n");
+        }
+        return;
+    }
+    if (!m_Link.AutoConnect())
         return;
     m_Link.connected = m_Link.OpenPort();
     if (m_Link.connected)
@@ -36,7 +45,9 @@ void CHiroxCT7Ctrl::ClosePort() {
     m_Link.connected = FALSE;
 }
 
-BOOL CHiroxCT7Ctrl::ChangeRemoteMode(BOOL on) { return m_Link.Send(on ? "@MOD 1\r\n" : "@MOD 0\r\n"); }
+BOOL CHiroxCT7Ctrl::ChangeRemoteMode(BOOL on) {
+    return m_Link.Send(on ? "@MOD 1\r\n" : "@MOD 0\r\n");
+}
 
 BOOL CHiroxCT7Ctrl::QueryStatus(const char* command, const char* prefix, std::string& out) {
     return m_Link.QueryPrefixed(command, prefix, out) && !out.empty();

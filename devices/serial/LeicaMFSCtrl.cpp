@@ -24,7 +24,11 @@ BOOL CLeicaMFSCtrl::GetPosition(int* pos) {
     if (m_Link.OpenPort()) {
         std::string line;
         int controller = 0;
-        if (m_Link.Query("70032\r\n", line) && ParsePosition(line, &controller)) {
+        auto isPosition = [](const std::string& l) {
+            int unused = 0;
+            return ParsePosition(l, &unused);
+        };
+        if (m_Link.Query("70032\r\n", line, isPosition) && ParsePosition(line, &controller)) {
             *pos = -controller;
             ok = TRUE;
         }
@@ -62,4 +66,6 @@ BOOL CLeicaMFSCtrl::Stop() {
     return ok;
 }
 
-BOOL CLeicaMFSCtrl::WaitStop() { return WaitSettledOrStop(0); }
+BOOL CLeicaMFSCtrl::WaitStop() {
+    return WaitSettledOrStop(0);
+}

@@ -9,6 +9,12 @@ constexpr DWORD kSettlePauseMs = 30;
 } // namespace
 
 void CMIICtrl::Connect() {
+    // A connection held open whose device went away is opened anew and put in remote mode again.
+    if (m_Link.ReopenIfGone()) {
+        if (m_Link.connected)
+            SetRemote(TRUE);
+        return;
+    }
     if (!m_Link.AutoConnect() || m_Link.connected)
         return;
     m_Link.connected = m_Link.OpenPort();
@@ -29,7 +35,9 @@ bool CMIICtrl::BeginRound() {
     return m_Link.connected;
 }
 
-void CMIICtrl::EndRound() { Disconnect(); }
+void CMIICtrl::EndRound() {
+    Disconnect();
+}
 
 BOOL CMIICtrl::SetRemote(BOOL on) {
     if (!m_Link.connected)
@@ -81,13 +89,12 @@ BOOL CMIICtrl::GoHome() {
 BOOL CMIICtrl::WaitStop() {
     int at = 0;
     bool settled = WaitPositionSettled(
-                       m_Link.port, kSettlePauseMs,
-                       [this](int* pos) {
-                           int unused = 0;
-                           return GetPosition(pos, &unused);
-                       },
-                       &at) &&
-                   m_Link.EndAgrees(0, at);
+        m_Link.port, kSettlePauseMs,
+        [this](int* pos) {
+            int unused = 0;
+            return GetPosition(pos, &unused);
+        },
+        &at, [this](int pos) { return m_Link.EndAgrees(0, pos); });
     m_Link.WaitEnded(0, settled, at);
     if (settled)
         return TRUE;

@@ -3,7 +3,9 @@
 #include <string>
 
 namespace {
-const char* DirSign(int dir) { return dir == 0 ? "+" : "-"; }
+const char* DirSign(int dir) {
+    return dir == 0 ? "+" : "-";
+}
 } // namespace
 
 bool CMmc2Ctrl::ParseStatus(const std::string& line, ColonStatus& status) {
@@ -18,7 +20,10 @@ bool CMmc2Ctrl::ParseStatus(const std::string& line, ColonStatus& status) {
 
 bool CMmc2Ctrl::QueryStatus(ColonStatus& status) {
     std::string line;
-    if (!ColonQuery(m_Link, "Q:\r\n", line))
+    if (!ColonQuery(m_Link, "Q:\r\n", line, [](const std::string& l) {
+            ColonStatus s;
+            return ParseStatus(l, s);
+        }))
         return false;
     ColonStatus parsed;
     if (!ParseStatus(line, parsed))

@@ -31,6 +31,9 @@ bool ParseDouble(const std::string& text, size_t& at, double* value) {
 } // namespace
 
 void COlympusSTMCtrl::Connect() {
+    // A connection held open whose device went away is opened anew, not yet in remote mode.
+    if (m_Link.ReopenIfGone())
+        m_bRemote = FALSE;
     if (!m_Link.AutoConnect())
         return;
     m_Link.connected = m_Link.OpenPort();
@@ -247,4 +250,6 @@ BOOL COlympusSTMCtrl::Reset() {
     return ok;
 }
 
-BOOL COlympusSTMCtrl::WaitStop() { return WaitSettledOrStop(kPollPauseMs); }
+BOOL COlympusSTMCtrl::WaitStop() {
+    return WaitSettledOrStop(kPollPauseMs);
+}

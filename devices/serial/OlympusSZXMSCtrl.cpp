@@ -35,8 +35,12 @@ BOOL COlympusSZXMSCtrl::Acknowledged(const char* command, const char* prefix) {
 }
 
 void COlympusSZXMSCtrl::Connect() {
-    if (!m_Link.AutoConnect())
+    if (!m_Link.AutoConnect()) {
+        // A connection held open whose device went away is opened anew and logged in again.
+        if (m_Link.ReopenIfGone() && m_Link.connected)
+            m_Link.connected = Acknowledged("1LOG IN\r\n", "1LOG");
         return;
+    }
     m_Link.connected = FALSE;
     if (m_Link.OpenPort())
         m_Link.connected = Acknowledged("1LOG IN\r\n", "1LOG");
@@ -77,7 +81,8 @@ BOOL COlympusSZXMSCtrl::ReadPosition(int* pos) {
 }
 
 BOOL COlympusSZXMSCtrl::SendMove(int dist) {
-    return m_Link.SendF("%s %c,%lld\r\n", Head(), dist <= 0 ? 'N' : 'F', std::llabs(static_cast<long long>(dist)));
+    return m_Link.SendF("%s %c,%lld\r\n", Head(), dist <= 0 ? 'N' : 'F',
+                        std::llabs(static_cast<long long>(dist)));
 }
 
 BOOL COlympusSZXMSCtrl::GetPosition(int* pos) {
@@ -126,4 +131,6 @@ BOOL COlympusSZXMSCtrl::Stop() {
     return ok;
 }
 
-BOOL COlympusSZXMSCtrl::WaitStop() { return WaitSettledOrStop(kPollPauseMs); }
+BOOL COlympusSZXMSCtrl::WaitStop() {
+    return WaitSettledOrStop(kPollPauseMs);
+}

@@ -21,7 +21,11 @@ bool CPAT_001::ParseStatus(const std::string& line, ColonStatus& status) {
 
 bool CPAT_001::QueryStatus(ColonStatus& status) {
     std::string line;
-    return ColonQuery(m_Link, "Q:\r\n", line) && ParseStatus(line, status);
+    auto isStatus = [](const std::string& l) {
+        ColonStatus s;
+        return ParseStatus(l, s);
+    };
+    return ColonQuery(m_Link, "Q:\r\n", line, isStatus) && ParseStatus(line, status);
 }
 
 BOOL CPAT_001::SendSpeedSet(int start, int travel, int rate) {
@@ -48,7 +52,8 @@ namespace {
 // "<head><sign>P<magnitude>\r\n"; `plus` picks the sign.
 std::string SignedMove(const char* head, bool plus, int value) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%s%sP%ld\r\n", head, plus ? "+" : "-", std::labs(static_cast<long>(value)));
+    std::snprintf(buffer, sizeof buffer, "%s%sP%ld\r\n", head, plus ? "+" : "-",
+                  std::labs(static_cast<long>(value)));
     return buffer;
 }
 } // namespace

@@ -30,9 +30,16 @@ bool CQtCtrl::ParseStatus(const std::string& line, bool twoAxes, ColonStatus& st
 
 bool CQtCtrl::QueryStatus(ColonStatus& status) {
     std::string line;
-    return ColonQuery(m_Link, TwoAxes() ? "Q:A0B0\r\n" : "Q:A0\r\n", line) && ParseStatus(line, TwoAxes(), status);
+    const bool two = TwoAxes();
+    auto isStatus = [two](const std::string& l) {
+        ColonStatus s;
+        return ParseStatus(l, two, s);
+    };
+    return ColonQuery(m_Link, two ? "Q:A0B0\r\n" : "Q:A0\r\n", line, isStatus) &&
+           ParseStatus(line, two, status);
 }
 
 BOOL CQtCtrl::SendSpeed(int axes, int low, int high, int rate) {
-    return SendAbSpeed(m_Link, axes, ClampInt(low, 1, 50000), ClampInt(high, 1, 65000), ClampInt(rate, 1, 8000));
+    return SendAbSpeed(m_Link, axes, ClampInt(low, 1, 50000), ClampInt(high, 1, 65000),
+                       ClampInt(rate, 1, 8000));
 }

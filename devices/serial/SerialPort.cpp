@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-const DWORD kSerialBaudRates[kSerialBaudCodeCount] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
-                                                      19200, 38400, 56000, 57600, 115200, 128000, 256000};
+const DWORD kSerialBaudRates[kSerialBaudCodeCount] = {
+    110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000};
 
 namespace {
 constexpr DWORD kPurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
@@ -157,6 +157,14 @@ BOOL CSerialPort::PurgeRx() {
     if (HasHandle())
         PurgeComm(m_hComm, PURGE_RXCLEAR);
     return TRUE;
+}
+
+DWORD CSerialPort::Pending() {
+    COMSTAT status;
+    DWORD errors = 0;
+    if (!HasHandle() || !ClearCommError(m_hComm, &errors, &status))
+        return 0;
+    return status.cbInQue;
 }
 
 DWORD CSerialPort::ClearError(COMSTAT* status) {

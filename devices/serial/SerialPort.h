@@ -33,6 +33,11 @@ public:
 
     // True while a device handle is held (between a successful open and the close).
     bool HasHandle() const { return m_hComm != INVALID_COMM_HANDLE; }
+    // True when a handle is held and its device has gone (hung up or removed): every later read
+    // and write on it fails.
+    bool LineLost() const { return HasHandle() && CommLineLost(m_hComm); }
+    // Bytes received and not read yet (0 without a handle).
+    DWORD Pending();
     int GetReadTimeout() const { return m_nReadTimeout; }
     void SetReadTimeout(int ms) { m_nReadTimeout = ms; }
 

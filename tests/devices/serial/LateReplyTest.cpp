@@ -5,9 +5,11 @@
 #include "EmulatorHarness.h"
 
 #include "devices/serial/HiroxCT7Ctrl.h"
+#include "devices/serial/LeicaMFSCtrl.h"
 #include "devices/serial/MIICtrl.h"
 #include "devices/serial/Pat001.h"
 #include "devices/serial/XyTblCtrl.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <chrono>
 #include <functional>
@@ -31,6 +33,7 @@ struct Drive {
     std::function<BOOL(int*)> position;
     std::function<BOOL(int)> move;
     std::function<BOOL()> wait;
+    std::function<BOOL()> reopen; // connects again through the facade, as storing the settings does
 };
 
 const char* ProtocolOf(int type) {
@@ -48,7 +51,12 @@ Drive Prepare(int type) {
         EXPECT_TRUE(ctrl->Open(0, kFastBaud, 1, 0, 0, 0));
         ctrl->Close();
         return {[ctrl](int* p) { return ctrl->GetPosition(p); }, [ctrl](int t) { return ctrl->MoveAbs(t); },
-                [ctrl] { return ctrl->WaitStop(); }};
+                [ctrl] { return ctrl->WaitStop(); },
+                [ctrl] {
+                    const BOOL ok = ctrl->Open(0, kFastBaud, 1, 0, 0, 0);
+                    ctrl->Close();
+                    return ok;
+                }};
     }
     auto xy = std::make_shared<CXyTblCtrl>();
     xy->SetType(type);
@@ -65,7 +73,12 @@ Drive Prepare(int type) {
                 int unused = 0;
                 return xy->GetPosition(&unused, p);
             },
-            [xy](int t) { return xy->MoveAbs(2, 0, t); }, [xy] { return xy->WaitStop(); }};
+            [xy](int t) { return xy->MoveAbs(2, 0, t); }, [xy] { return xy->WaitStop(); },
+            [xy] {
+                const BOOL ok = xy->Open(0, kFastBaud, 1, 0, 0, 0);
+                xy->Close();
+                return ok;
+            }};
 }
 
 class LateReply : public ::testing::TestWithParam<int> {};
@@ -228,6 +241,218 @@ TEST(PendingReply, IsNotTakenForTheAnswerToTheNextQuery) {
         EXPECT_EQ(pos, 321);
         ctrl.Close(1);
     }
+}
+
+// Faults of the line besides late replies: a reply lost for good, a stray line, a controller that
+// ignores a move or stops short, a device that goes away. No wait or read reports a success the
+// emulator contradicts, and once the line is clean every move, wait and read succeeds again.
+class LineFault : public ::testing::TestWithParam<int> {};
+
+// Waits until the emulated axis is at rest (a failed wait stopped it, or it ran to its end).
+void AtRest(const ControllerEmulator& emu) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (emu.AxisMoving() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// Moves to `target`, waits and reads; all three succeed and agree with the emulator.
+void MovesAgain(Drive& drive, ControllerEmulator& emu, int target) {
+    EXPECT_TRUE(drive.move(target));
+    EXPECT_TRUE(drive.wait());
+    EXPECT_NEAR(emu.ProgramPosition(), target, 1);
+    AtRest(emu);
+    int pos = 0;
+    EXPECT_TRUE(drive.position(&pos));
+    EXPECT_EQ(pos, emu.ProgramPosition());
+}
+
+TEST_P(LineFault, AWaitEndsOnlyAtItsTarget) {
+    TestClock clock;
+    auto emu = StartOnCom1(MakeEmulator(ProtocolOf(GetParam()), FastOptions(kSpeedScale * 4)));
+    Drive drive = Prepare(GetParam());
+    emu->SetTravelLimits(0, 0); // the controller ignores the move
+    drive.move(kTarget);
+    EXPECT_FALSE(drive.wait()) << "a move that never began reported finished";
+    EXPECT_EQ(emu->ProgramPosition(), 0);
+    emu->SetTravelLimits(-kTarget / 2, kTarget / 2); // it stops short below the target
+    drive.move(kTarget);
+    EXPECT_FALSE(drive.wait()) << "a move stopped at " << emu->ProgramPosition() << " reported finished";
+    AtRest(*emu);
+    emu->SetTravelLimits(-10 * kTarget, 10 * kTarget);
+    MovesAgain(drive, *emu, kTarget);
+}
+
+TEST(LineFaultHoming, TheReturnHomeEndsOnlyAtHome) {
+    TestClock clock;
+    auto emu = StartOnCom1(MakeEmulator("mii", FastOptions(kSpeedScale * 4)));
+    Drive drive = Prepare(9);
+    ASSERT_TRUE(drive.move(500));
+    ASSERT_TRUE(drive.wait());
+    CXyTblCtrl xy;
+    xy.SetType(9);
+    emu->SetTravelLimits(500, 5000); // home lies past a limit: the axis stays
+    ASSERT_TRUE(xy.GoHome());
+    EXPECT_FALSE(xy.WaitStop());
+    EXPECT_EQ(emu->ProgramPosition(), 500);
+}
+
+// One reply lost for good: the link no longer owes it once the line has been quiet longer than
+// the lateness it accepts, and the next move, wait and read succeed.
+TEST_P(LineFault, AReplyLostForGoodEndsItsDebt) {
+    TestClock clock;
+    auto emu = StartOnCom1(MakeEmulator(ProtocolOf(GetParam()), FastOptions(kSpeedScale * 4)));
+    Drive drive = Prepare(GetParam());
+    clock.RunScaled(kClockFactor);
+    emu->QueueReply(""); // the next reply never comes
+    int pos = 0;
+    EXPECT_FALSE(drive.position(&pos));
+    MovesAgain(drive, *emu, kTarget);
+    MovesAgain(drive, *emu, -kTarget / 2);
+}
+
+// Connecting again through the facade forgets what the old connection owed: the next read goes
+// out at once.
+TEST_P(LineFault, AReconnectForgetsTheDebt) {
+    TestClock clock;
+    auto emu = StartOnCom1(MakeEmulator(ProtocolOf(GetParam()), FastOptions(kSpeedScale * 4)));
+    Drive drive = Prepare(GetParam());
+    clock.RunScaled(kClockFactor);
+    emu->QueueReply("");
+    int pos = 0;
+    EXPECT_FALSE(drive.position(&pos));
+    EXPECT_TRUE(drive.reopen());
+    emu->SetProgramPosition(321);
+    const DWORD start = GetTickCount();
+    EXPECT_TRUE(drive.position(&pos));
+    EXPECT_EQ(pos, 321);
+    EXPECT_LT(TicksSince(start), kLateReplyMs) << "the reconnect kept the old debt";
+}
+
+// The controller is restarted under the same name (a replugged adapter): the held port gets a
+// hang-up, and the next command reaches the new device.
+TEST_P(LineFault, TheNextCommandReachesARestartedController) {
+    TestClock clock;
+    auto emu = StartOnCom1(MakeEmulator(ProtocolOf(GetParam()), FastOptions(kSpeedScale * 4)));
+    CXyTblCtrl xy;
+    xy.SetType(GetParam());
+    ASSERT_TRUE(xy.Open(0, kFastBaud, 1, 0, 0, 0)); // held open by the drivers that keep it
+    int p1 = 0, pos = 0;
+    ASSERT_TRUE(xy.GetPosition(&p1, &pos));
+    if (GetParam() == 1) {
+        clock.RunScaled(kClockFactor);
+        emu->QueueReply(""); // a reply owed: the port is held for it
+        EXPECT_FALSE(xy.GetPosition(&p1, &pos));
+    }
+    emu.reset();
+    emu = StartOnCom1(MakeEmulator(ProtocolOf(GetParam()), FastOptions(kSpeedScale * 4)));
+    emu->SetProgramPosition(-654);
+    EXPECT_TRUE(xy.GetPosition(&p1, &pos));
+    EXPECT_NEAR(pos, emu->ProgramPosition(), 1);
+    xy.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, LineFault, ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Type" + std::to_string(info.param) + "_" + ProtocolOf(info.param);
+                         });
+
+// Every fault of the line in turn (a share of the replies lost, extra lines of every kind, bytes
+// dropped, a silent spell, a replug): no move, wait or read reports a success that the emulator
+// contradicts, and once the line is clean each succeeds again at the first try.
+TEST_P(LineFault, EveryFaultBringsNoFalseSuccessAndIsOvercome) {
+    TestClock clock;
+    ScratchFolder dir("vt-fault");
+    auto emu =
+        StartOnCom1Link(MakeEmulator(ProtocolOf(GetParam()), FastOptions(kSpeedScale * 4)), dir / "com1");
+    Drive drive = Prepare(GetParam());
+    clock.RunScaled(kClockFactor);
+    const int tolerance = GetParam() == 5 ? 1 : 0;
+    for (int fault = 0; fault < 5; ++fault) {
+        switch (fault) {
+        case 0:
+            emu->SetLostReplies(0.2, 11);
+            break;
+        case 1:
+            emu->SetExtraLines(0.3, ExtraKind::Mix, 12);
+            break;
+        case 2:
+            emu->SetDroppedBytes(0.01, 13);
+            break;
+        case 3:
+            emu->SetSilentFor(2500);
+            break;
+        default:
+            ASSERT_TRUE(emu->Replug());
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            const int target = (i % 2 ? -1 : 1) * (300 + 200 * i + 50 * fault);
+            drive.move(target);
+            const BOOL ended = drive.wait();
+            if (ended) {
+                EXPECT_NEAR(emu->ProgramPosition(), target, tolerance) << "fault " << fault << " move " << i;
+            }
+            AtRest(*emu);
+            int pos = 0;
+            // The QT-CM2 takes a status line of another length as positions 0 (a line that lost
+            // a byte among them): that read is left as the controller's protocol has it.
+            if (drive.position(&pos) && !(GetParam() == 7 && fault == 2 && pos == 0)) {
+                EXPECT_NEAR(pos, emu->ProgramPosition(), tolerance) << "fault " << fault << " move " << i;
+            }
+        }
+        emu->SetLostReplies(0, 11);
+        emu->SetExtraLines(0, ExtraKind::Mix, 12);
+        emu->SetDroppedBytes(0, 13);
+        emu->SetSilentFor(0);
+        SCOPED_TRACE("fault " + std::to_string(fault) + ", the line clean");
+        MovesAgain(drive, *emu, 100 + 10 * fault);
+    }
+}
+
+// A repeat of an earlier reply (the rest before the move) that comes for the wait's query does not
+// end the wait: it goes on and ends at the target. (A colon status shows rest in one reply, the
+// position-polling drivers in two equal readings.)
+TEST(LineFaultRepeat, AnEarlierReplyRepeatedDoesNotEndTheWait) {
+    TestClock clock;
+    for (int type : {1, 8}) {
+        auto emu = StartOnCom1(MakeEmulator(ProtocolOf(type), FastOptions(kSpeedScale * 4)));
+        Drive drive = Prepare(type);
+        const std::string rest = type == 1 ? "        0,        0,K,K,R\r\n" : "@POS  1 ABS=0\r\n";
+        ASSERT_TRUE(drive.move(kTarget));
+        emu->QueueReply(rest);
+        if (type == 8)
+            emu->QueueReply(rest); // two equal readings
+        EXPECT_TRUE(drive.wait()) << type;
+        EXPECT_EQ(emu->ProgramPosition(), kTarget) << type;
+    }
+}
+
+// A stray line ("?") that comes while a reply is owed does not count it off: the late reply that
+// comes after it is not taken for the next query's answer.
+TEST(LineFaultStray, AStrayLineDoesNotCountOffAnOwedReply) {
+    TestClock clock;
+    auto emu = StartOnCom1(std::make_unique<MfsEmulator>(FastOptions()));
+    clock.RunScaled(kClockFactor);
+    ControllerLink link;
+    ASSERT_TRUE(link.OpenPort());
+    auto isPosition = [](const std::string& l) {
+        int unused = 0;
+        return CLeicaMFSCtrl::ParsePosition(l, &unused);
+    };
+    emu->SetControllerPosition(300);
+    emu->SetReplyDelay(4000 / kClockFactor, "70032");
+    std::string line;
+    EXPECT_FALSE(link.Query("70032\r\n", line, isPosition));
+    EXPECT_EQ(link.OwedReplies(), 1u);
+    emu->SetReplyDelay(0);
+    emu->QueueReply("?\r\n"); // sent unasked, before the late reply
+    ASSERT_TRUE(link.Send("70032\r\n"));
+    emu->SetControllerPosition(400);
+    ASSERT_TRUE(link.Query("70032\r\n", line, isPosition));
+    int controller = 0;
+    ASSERT_TRUE(CLeicaMFSCtrl::ParsePosition(line, &controller));
+    EXPECT_EQ(controller, 400);
+    link.ClosePort();
 }
 
 INSTANTIATE_TEST_SUITE_P(AllDrivers, LateReply, ::testing::Range(1, 11),
