@@ -152,6 +152,7 @@ void ControllerLink::Owe(const std::string& prefix, int count, const LineCheck& 
     if (count > 0) {
         outSinceMove_ = true;
         heard_ = GetTickCount();
+        NoteTrouble();
     }
 }
 
@@ -166,7 +167,7 @@ bool ControllerLink::Owes(const std::string& prefix) const {
 void ControllerLink::ExpireDebt() {
     if (!owed_.empty() && TicksSince(heard_) > kLateReplyMs) {
         ForgetOwed();
-        unsure_ = true;
+        MarkUnsure();
     }
 }
 
@@ -183,8 +184,10 @@ int ControllerLink::NextLine(DWORD start, DWORD limitMs, std::string& line) {
         // The first owed reply this line can be is no longer owed; a line no owed reply can be
         // (noise, a "?" or an "OK" sent unasked) changes nothing.
         const std::string text = Stripped(line);
-        if (IsNoise(text))
+        if (IsNoise(text)) {
+            NoteTrouble();
             return n;
+        }
         lastLine_ = text;
         for (auto it = owed_.begin(); it != owed_.end(); ++it) {
             if (it->check ? it->check(line) : BeginsWith(text, it->prefix)) {
@@ -221,9 +224,23 @@ bool ControllerLink::QuietFor(DWORD ms) {
     return n == 0 && lines_.text.size() == before;
 }
 
+void ControllerLink::NoteTrouble() {
+    troubleAt_ = GetTickCount();
+    trouble_ = true;
+}
+
+void ControllerLink::MarkUnsure() {
+    unsure_ = true;
+    NoteTrouble();
+}
+
+bool ControllerLink::Wary() const {
+    return trouble_ && TicksSince(troubleAt_) < kWaryMs;
+}
+
 void ControllerLink::Purge() {
     if (!lines_.text.empty() || port.Pending() > 0)
-        unsure_ = true;
+        MarkUnsure();
     port.PurgeRx();
     lines_.Clear();
 }
@@ -326,6 +343,8 @@ bool ControllerLink::Query(const char* command, std::string& line, const LineChe
             if (n == 1 && taken(raw)) {
                 got = raw;
                 count = 1;
+            } else if (n == 1) {
+                NoteTrouble(); // a line that cannot answer this query
             }
         }
         if (n == -1)
@@ -339,7 +358,7 @@ bool ControllerLink::Query(const char* command, std::string& line, const LineChe
         }
         const DWORD quiet = resync ? kReplyTimeoutMs : kAnswerGraceMs;
         bool clean = true;
-        for (;;) {
+        for (bool look = resync || Wary(); look;) {
             std::string raw;
             n = lines_.Next(port, GetTickCount(), quiet, raw, kReplyLineMax);
             if (n == 0 && lines_.text.empty())
@@ -349,6 +368,8 @@ bool ControllerLink::Query(const char* command, std::string& line, const LineChe
                 return false;
             }
             heard_ = GetTickCount();
+            if (n == 1)
+                NoteTrouble(); // a second line after the answer: a repeated reply or a stray one
             if (n == 1 && taken(raw)) {
                 got = raw;
                 ++count;
@@ -393,7 +414,7 @@ bool ControllerLink::QueryPrefixed(const char* command, const std::string& prefi
         return false;
     int n = NextPrefixed(GetTickCount(), kReplyTimeoutMs, prefix, rest);
     if (n == 1) {
-        if (lines == 1 && repeatable) {
+        if (lines == 1 && repeatable && Wary()) {
             // A repeated reply may have come just before this one: a later line of the word is
             // the answer.
             std::string later;
@@ -401,7 +422,7 @@ bool ControllerLink::QueryPrefixed(const char* command, const std::string& prefi
                 rest = later;
             if (!lines_.text.empty()) {
                 lines_.Clear();
-                unsure_ = true;
+                MarkUnsure();
             }
         }
         return true;

@@ -61,7 +61,10 @@ struct OwedReply {
 constexpr DWORD kLateReplyMs = 2 * kReplyTimeoutMs;
 // After an answer in step, further lines that come within this time are looked at too: a line
 // the controller sent unasked (a repeated reply) may come just before the answer.
+// That look is taken only while the line has shown trouble (a stray line, a repeated or lost
+// reply, bytes found waiting) within kWaryMs: a clean line pays no time for it.
 constexpr DWORD kAnswerGraceMs = 150;
+constexpr DWORD kWaryMs = 60000;
 
 // Connected flag, port and the six open arguments in the facade's order.
 struct ControllerLink {
@@ -115,10 +118,10 @@ struct ControllerLink {
     size_t OwedReplies() const { return owed_.size(); }
     // Sends a query and reads its reply line (CR LF kept, at most 255 characters, within the
     // reply time); lines that `isAnswer` refuses, and "?", "OK" and empty lines, are not taken.
-    // In step, what is pending is discarded first, and of the answers that come within
-    // kAnswerGraceMs the last is taken. Out of step, the owed replies are waited for before the
-    // query goes out (lentMs, else until the debt ends); once the debt ended, the query's one
-    // line must be followed by a quiet reply time. A query without an answer leaves it owed.
+    // In step, what is pending is discarded first, and while the line has shown trouble lately
+    // (Wary) the last of the answers that come within kAnswerGraceMs is taken. Out of step, the owed replies
+    // are waited for before the query goes out (lentMs, else until the debt ends); once the debt ended, the
+    // query's one line must be followed by a quiet reply time. A query without an answer leaves it owed.
     bool Query(const char* command, std::string& line, const LineCheck& isAnswer = {});
     // Sends a query and reads the line that begins with `prefix`, other lines dropped; when it
     // does not come, `lines` replies of that word are owed. Out of step, a query whose reply word
@@ -159,6 +162,11 @@ private:
     void ExpireDebt();
     // Discards what is pending; something waiting means the link is not sure to be in step.
     void Purge();
+    // The line showed trouble now (NoteTrouble); the link is also out of step (MarkUnsure).
+    void NoteTrouble();
+    void MarkUnsure();
+    // Whether an answer in step is followed by the look for a repeated one (kAnswerGraceMs).
+    bool Wary() const;
     // Reads for `ms` and returns true when no byte came; a line that came is counted off.
     bool QuietFor(DWORD ms);
     // Notes that `count` replies are owed.
@@ -179,6 +187,8 @@ private:
     ReplyAssembler lines_;
     std::string lastLine_; // the last reply line that came (CR LF not stored)
     DWORD heard_ = 0;      // when a byte last came, or a reply was last owed
+    DWORD troubleAt_ = 0;  // when the line last showed trouble
+    bool trouble_ = false; // it has shown trouble since the port was opened
     bool unsure_ = false;  // a line came that the link could not place, or the debt ended
     bool held_ = false;
     bool outSinceMove_ = false;
