@@ -110,18 +110,24 @@ std::optional<StageReading> StageMotion::ReadAxis(Report report) {
     return r;
 }
 
-std::optional<StageReading> StageMotion::MoveToZ(double z, Report report) {
-    const std::optional<StageReading> none;
-    if (ControllerType() == CTRL_NONE)
-        return Fail(vtid::str::WrongController, report, none);
-    // A pending zero is taken first: the target is counted from it.
-    if (m_zeroPending && !ReadFromOrigin())
-        return Fail(vtid::str::WrongController, report, none);
-    if (!RefreshStep())
+std::optional<double> StageMotion::StepToMoveBy(Report report) {
+    const std::optional<double> none;
+    if (ControllerType() == CTRL_NONE || !RefreshStep())
         return Fail(vtid::str::WrongController, report, none);
     const std::optional<double> u = CurrentStep();
     if (!u || !(*u > 0.0) || !std::isfinite(*u))
         return Fail(vtid::str::NoDistance, report, none);
+    return u;
+}
+
+std::optional<StageReading> StageMotion::MoveToZ(double z, Report report) {
+    const std::optional<StageReading> none;
+    // A pending zero is taken first: the target is counted from it.
+    if (m_zeroPending && !ReadFromOrigin())
+        return Fail(vtid::str::WrongController, report, none);
+    const std::optional<double> u = StepToMoveBy(report);
+    if (!u)
+        return none;
     const Frame f = m_frame();
     const std::optional<int> target = ZMoveTarget(z, *u, f.origin, f.sign);
     if (!target)
@@ -137,13 +143,9 @@ std::optional<StageReading> StageMotion::MoveToZ(double z, Report report) {
 
 std::optional<StageReading> StageMotion::Step(double um, Report report) {
     const std::optional<StageReading> none;
-    if (ControllerType() == CTRL_NONE)
-        return Fail(vtid::str::WrongController, report, none);
-    if (!RefreshStep())
-        return Fail(vtid::str::WrongController, report, none);
-    const std::optional<double> u = CurrentStep();
-    if (!u || !(*u > 0.0) || !std::isfinite(*u))
-        return Fail(vtid::str::NoDistance, report, none);
+    const std::optional<double> u = StepToMoveBy(report);
+    if (!u)
+        return none;
     const double pulses = std::trunc(um / *u);
     if (!(std::fabs(pulses) <= 2147483647.0))
         return Fail(vtid::str::MoveTooFar, report, none);

@@ -93,6 +93,9 @@ private:
     // The STM6 asks its step (false when unanswered; the last one stays); other drives: true.
     bool RefreshStep();
     std::optional<StageReading> ReadFromOrigin();
+    // The step a move goes by (the STM6 asked for its own): none, with the failure noted, when
+    // there is no controller, the STM6 does not answer, or no step above 0 is known.
+    std::optional<double> StepToMoveBy(Report report);
 
     CXyTblCtrl& m_xy;
     std::function<Frame()> m_frame;
