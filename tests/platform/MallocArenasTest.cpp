@@ -14,7 +14,7 @@
 
 namespace {
 
-uint64_t addressSpaceBytes() {
+[[maybe_unused]] uint64_t addressSpaceBytes() {
     std::ifstream status("/proc/self/status");
     uint64_t kb = 0;
     for (std::string word; kb == 0 && status >> word;)
