@@ -36,6 +36,17 @@ pid_t start(const std::string& exe, const std::vector<std::string>& args, const 
     return pid;
 }
 
+// A copy of the viewer in `folder`, whose findable windows are this test's processes' alone.
+std::string viewerIn(const std::string& folder) {
+    const std::string runtime = folder + "/runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const std::string exe = folder + "/Brelvoxa";
+    fs::copy_file(std::string(VT_BINARY_DIR) + "/programs/brelvoxa/Brelvoxa", exe);
+    return exe;
+}
+
 // Waits (bounded) until the viewer's main window has a title that satisfies pred.
 bool waitForTitle(const std::function<bool(const std::string&)>& pred, std::string* title) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -69,12 +80,7 @@ uint64_t addressSpaceOf(pid_t pid) {
 // viewer lives on and took nothing for the refused one that the small one would need.
 TEST(BrelvoxaProgramE2e, UnderAMemoryLimitARefusedRecordIsAnsweredAtOnceAndASmallOneStillOpens) {
     ScratchFolder dir("brx-e2e-limit");
-    const std::string runtime = dir.Path() + "/runtime";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    const std::string exe = dir.Path() + "/Brelvoxa";
-    fs::copy_file(std::string(VT_BINARY_DIR) + "/programs/brelvoxa/Brelvoxa", exe);
+    const std::string exe = viewerIn(dir.Path());
     const pid_t viewer = start(exe, {}, dir.Path());
     std::string title;
     ASSERT_TRUE(waitForTitle([](const std::string& t) { return t == "Brelvoxa"; }, &title)) << title;
@@ -111,13 +117,7 @@ TEST(BrelvoxaProgramE2e, UnderAMemoryLimitARefusedRecordIsAnsweredAtOnceAndASmal
 
 TEST(BrelvoxaProgramE2e, RecordAndSecondStartReachTheRunningViewer) {
     ScratchFolder dir("brx-e2e");
-    // The findable windows of this test's processes alone.
-    const std::string runtime = dir.Path() + "/runtime";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    const std::string exe = dir.Path() + "/Brelvoxa";
-    fs::copy_file(std::string(VT_BINARY_DIR) + "/programs/brelvoxa/Brelvoxa", exe);
+    const std::string exe = viewerIn(dir.Path());
     brxtest::WriteFile(dir.Path() + "/first.vv3", brxtest::HeightSet(16, 12, 1.0, true));
     brxtest::WriteFile(dir.Path() + "/second.vv3", brxtest::HeightSet(16, 12, 1.0, true));
     const pid_t viewer = start(exe, {dir.Path() + "/first.vv3"}, dir.Path());
