@@ -25,6 +25,13 @@ protected:
         xy.SetType(type);
         return xy.Open(0, 6, 1, 0, 0, 0) != 0;
     }
+    // An emulator that keeps no position file, moving `speedScale` times its set speed.
+    static EmulatorOptions Options(double speedScale) {
+        EmulatorOptions options;
+        options.positionFile = "";
+        options.speedScale = speedScale;
+        return options;
+    }
     StageMotion Motion(int sign, double umPerPulse) {
         return StageMotion(
             xy,
@@ -40,9 +47,7 @@ protected:
 };
 
 TEST_F(StageMotionTest, Stm6StepQueryUnansweredIsAFailedReadAndTheLastStepStays) {
-    EmulatorOptions options;
-    options.positionFile = "";
-    Stm6Emulator emu(options);
+    Stm6Emulator emu(Options(1.0));
     ASSERT_TRUE(Open(emu, CTRL_STM6));
     emu.SetControllerCount(200); // 10 um at 0.05 um per step, reversed Z
     StageMotion motion = Motion(-1, 0.5);
@@ -64,9 +69,7 @@ TEST_F(StageMotionTest, Stm6StepQueryUnansweredIsAFailedReadAndTheLastStepStays)
 }
 
 TEST_F(StageMotionTest, AMoveThatStopsShortOfItsTargetFailsThoughTheDriveAnswers) {
-    EmulatorOptions options;
-    options.positionFile = "";
-    options.speedScale = 8.0;
+    const EmulatorOptions options = Options(8.0);
     Stm6Emulator emu(options);
     ASSERT_TRUE(Open(emu, CTRL_STM6));
     StageMotion motion = Motion(-1, 1.0);
@@ -79,9 +82,7 @@ TEST_F(StageMotionTest, AMoveThatStopsShortOfItsTargetFailsThoughTheDriveAnswers
 }
 
 TEST_F(StageMotionTest, AZeroNotTakenAtOpenIsTakenAtTheFirstReadBeforeAnyMove) {
-    EmulatorOptions options;
-    options.positionFile = "";
-    options.speedScale = 8.0;
+    const EmulatorOptions options = Options(8.0);
     Mmc2Emulator emu(options);
     ASSERT_TRUE(Open(emu, CTRL_MMC2));
     emu.SetAxisPosition(1, 40);
