@@ -9,6 +9,7 @@
 #include "shell/capture/MultiView.h"
 #include "shell/frame/TopMenuDialog.h"
 #include "ui/StageControlBar.h"
+#include "tests/ui/WindowStacking.h"
 #include "ui/testing/WindowManager.h"
 
 #include <gdk/gdkx.h>
@@ -219,6 +220,45 @@ TEST_F(Placement, UnderAWindowManagerBesideADockTheWindowKeepsInsideTheWorkArea)
             ui::testing::ScreenshotRoot(Shot(start.shot));
         CloseProgram();
     }
+}
+
+// Beside a dock that leaves a work area of 1600 x 800, a placement stored inside the area but so low that the
+// panel's minimum height takes it below the area: only the fit once the window is framed sees the minimum,
+// and lifts the window into the area.
+TEST_F(Placement, UnderAWindowManagerBesideADockAPlacementTheMinimumTakesBelowTheAreaIsLifted) {
+    ASSERT_TRUE(StartWindowManager()) << "openbox is needed (apt-get install openbox)";
+    const wxRect area = wm->PanelAlongTheBottom(400);
+    ASSERT_EQ(Text(area), Text(wxRect(0, 0, 1600, 800)));
+    Settings(vtid::StartDialog::AutoCapture, "[WindowsSettings]\nLEFT=60\nTOP=600\nWIDTH=1200\nHEIGHT=150\n");
+    ASSERT_TRUE(StartProgram());
+    CMainFrame* f = Frame();
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return f->IsPlacementSettled(); }));
+    const int minimum = f->GetMinSize().y;
+    ASSERT_GT(600 + minimum, area.GetBottom());
+    const std::optional<Placed> low = PlacedOnScreen(f);
+    ASSERT_TRUE(low);
+    EXPECT_EQ(Text(low->outer), Text(wxRect(60, area.GetBottom() + 1 - minimum, 1200, minimum)));
+    CloseProgram();
+}
+
+// Without a window manager, which keeps no maximised state: a maximised start from a placement
+// taller than the announced work area gets the size the fit at start gives it, since the fit once
+// the window is on the screen leaves a maximised window alone.
+TEST_F(Placement, WithoutAWindowManagerAMaximisedStartKeepsInsideTheWorkArea) {
+    stacking::AnnouncedWorkArea panel(stacking::ScreenAbovePanel(400));
+    const wxRect area = panel.Area();
+    ASSERT_EQ(Text(area), Text(wxRect(0, 0, 1600, 800)));
+    Settings(vtid::StartDialog::AutoCapture,
+             "[WindowsSettings]\nLEFT=60\nTOP=40\nWIDTH=1200\nHEIGHT=1100\nZOOMED=1\n");
+    ASSERT_TRUE(StartProgram());
+    CMainFrame* f = Frame();
+    ASSERT_TRUE(f->IsZoomed());
+    std::optional<Placed> shown;
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return (shown = PlacedOnScreen(f)).has_value(); }));
+    ui::testing::ProcessPending();
+    shown = PlacedOnScreen(f);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(area.Contains(shown->outer)) << Text(shown->outer);
 }
 
 // The controls of a panel or bar that are shown, group boxes aside (they hold others).
