@@ -195,6 +195,7 @@ void KeepInWorkArea(wxWindow* dialog, wxWindow* owner) {
 struct KeepAboveOwner::State {
     GtkWidget* dialog = nullptr;
     gulong stateHandler = 0;
+    guint present = 0; // the idle call that brings the dialog up, while one is pending
 };
 
 namespace {
@@ -221,8 +222,47 @@ GtkWidget* blockedTopLevel(GdkDisplay* display, Window xid, GtkWidget* dialog) {
     return GTK_WIDGET(user);
 }
 
+// The window that got the focus from the window manager (a core focus event, or the input
+// extension's that the toolkit reads), 0 for none: the toolkit's windows take it in an
+// input-only child of their own that it knows no window of, which counts as its parent.
+Window FocusedWindow(GdkDisplay* display, const XEvent* ev) {
+    Window window = 0;
+    int detail = NotifyPointer;
+    if (ev->type == FocusIn) {
+        window = ev->xfocus.window;
+        detail = ev->xfocus.detail;
+    } else if (ev->type == GenericEvent && ev->xcookie.evtype == XI_FocusIn && ev->xcookie.data) {
+        const auto* focus = static_cast<const XIFocusInEvent*>(ev->xcookie.data);
+        window = focus->event;
+        detail = focus->detail;
+    }
+    // Focus moving inside a window, or to the one under the pointer, activates nothing.
+    if (!window || detail == NotifyPointer || detail == NotifyInferior)
+        return 0;
+    if (gdk_x11_window_lookup_for_display(display, window))
+        return window;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(GDK_DISPLAY_XDISPLAY(display), window, &root, &parent, &children, &count))
+        return 0;
+    if (children)
+        XFree(children);
+    return parent;
+}
+
+// Brings the dialog up and gives it the keys, with the server's time of now: later than the
+// activation of the blocked window that the window manager just made, which it would otherwise
+// keep.
+gboolean presentNow(gpointer data) {
+    auto* state = static_cast<KeepAboveOwner::State*>(data);
+    state->present = 0;
+    if (GdkWindow* dialog = gtk_widget_get_window(state->dialog); dialog && gdk_window_is_visible(dialog))
+        gtk_window_present_with_time(GTK_WINDOW(state->dialog), gdk_x11_get_server_time(dialog));
+    return G_SOURCE_REMOVE;
+}
+
 GdkFilterReturn raiseOverBlocked(GdkXEvent* native, GdkEvent*, gpointer data) {
-    const auto* state = static_cast<const KeepAboveOwner::State*>(data);
+    auto* state = static_cast<KeepAboveOwner::State*>(data);
     const auto* ev = static_cast<const XEvent*>(native);
     GdkWindow* dialog = gtk_widget_get_window(state->dialog);
     if (g_keepers.back() != state || !dialog || !gdk_window_is_visible(dialog))
@@ -246,6 +286,12 @@ GdkFilterReturn raiseOverBlocked(GdkXEvent* native, GdkEvent*, gpointer data) {
         // and pop-ups leave it where it is.
         if (blockedTopLevel(display, pressed, state->dialog))
             gtk_window_present_with_time(GTK_WINDOW(state->dialog), static_cast<guint32>(time));
+    } else if (Window focused = FocusedWindow(display, ev);
+               focused && blockedTopLevel(display, focused, state->dialog)) {
+        // A blocked window was activated without a click in it (on the window manager's title
+        // bar, from its window list): the manager raised it over the box, which comes up again.
+        if (!state->present)
+            state->present = g_idle_add(presentNow, state);
     } else if (ev->type == ConfigureNotify &&
                blockedTopLevel(display, ev->xconfigure.window, state->dialog)) {
         // A blocked window was raised (or moved): without a window manager nothing else keeps
@@ -285,6 +331,8 @@ KeepAboveOwner::KeepAboveOwner(wxWindow* dialog, wxWindow*) : state_(new State) 
 KeepAboveOwner::~KeepAboveOwner() {
     if (state_->dialog) {
         gdk_window_remove_filter(nullptr, raiseOverBlocked, state_);
+        if (state_->present)
+            g_source_remove(state_->present);
         g_signal_handler_disconnect(state_->dialog, state_->stateHandler);
         g_keepers.erase(std::find(g_keepers.begin(), g_keepers.end(), state_));
     }

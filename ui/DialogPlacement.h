@@ -2,8 +2,8 @@
 // window the user acted in (pressed a mouse button or a key in) last, not to whichever window
 // the program brought forward since; it opens inside the work area of the monitor that window
 // is on, its frame included; and while it is modal it stays above every window of the program
-// (all of them wait for it), with or without a window manager: raising or clicking any of them
-// brings the box up again, and a minimise of the box is undone at once.
+// (all of them wait for it), with or without a window manager: raising, clicking or activating any
+// of them (its title bar clicked) brings the box up again, and a minimise of the box is undone at once.
 #pragma once
 
 #include <wx/gdicmn.h>
@@ -36,7 +36,7 @@ wxRect WorkAreaOf(const wxRect& window);
 wxRect FitIntoArea(wxRect window, const wxRect& area);
 
 // While it lives, the shown modal `dialog` comes up above the program's other top-level windows
-// (`owner`'s among them) when one of them is raised or clicked, and a window manager's minimise
+// (`owner`'s among them) when one of them is raised, clicked or activated, and a window manager's minimise
 // of the dialog, which takes the windows it belongs to along, is undone for them all at once.
 // The windows the dialog opens in turn (transient for it) are left alone; of nested modal
 // dialogs the innermost does this.

@@ -1,5 +1,8 @@
 #include "ui/DockingBars.h"
 
+#include <utility>
+#include <vector>
+
 #include "ui/ResourceWidgets.h"
 
 #include <gtk/gtk.h>
@@ -120,6 +123,22 @@ DockState DockingBars::State(const std::string& name) const {
 
 void DockingBars::Update() {
     manager_.Update();
+}
+
+void DockingBars::UpdateAtFullExtent() {
+    std::vector<std::pair<wxAuiPaneInfo*, wxSize>> widened;
+    wxAuiPaneInfoArray& panes = manager_.GetAllPanes();
+    for (size_t i = 0; i < panes.GetCount(); ++i) {
+        wxAuiPaneInfo& p = panes.Item(i);
+        const bool side = p.dock_direction == wxAUI_DOCK_LEFT || p.dock_direction == wxAUI_DOCK_RIGHT;
+        if (!side || !p.IsShown() || p.IsFloating() || p.min_size.x >= p.best_size.x)
+            continue;
+        widened.emplace_back(&p, p.min_size);
+        p.MinSize(p.best_size.x, p.min_size.y);
+    }
+    manager_.Update();
+    for (auto& [p, minimum] : widened)
+        p->MinSize(minimum);
 }
 
 void DockingBars::UpdateSized() {

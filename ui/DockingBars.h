@@ -35,6 +35,11 @@ public:
     DockState State(const std::string& name) const;
     // Applies the changes made since the last call.
     void Update();
+    // The same, with each bar shown docked at the left or right at least as wide as its extent
+    // in this layout: the docking layer narrows a side bar whose dock it makes anew (a bar shown
+    // again) to a share of the frame's width, and keeps it that narrow when the frame grows.
+    // The sash can narrow the bars again afterwards.
+    void UpdateAtFullExtent();
     // The same once the toolkit has given the frame's windows the sizes they wait for (a child
     // frame or a page just added, a page just switched): the layout repaints the frame at once,
     // and a repaint before that sizing draws windows at places and sizes they no longer have.

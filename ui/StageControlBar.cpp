@@ -9,7 +9,7 @@ bool CStageControlBar::Create(ui::DockingBars& bars, wxWindow* frame, ui::Templa
                               int extent) {
     if (!panel || bars.HasBar(name) ||
         !wxScrolled<wxPanel>::Create(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                     wxTAB_TRAVERSAL | wxVSCROLL))
+                                     wxTAB_TRAVERSAL | wxVSCROLL | wxHSCROLL))
         return false;
     m_bars = &bars;
     m_panel = panel;
@@ -22,7 +22,7 @@ bool CStageControlBar::Create(ui::DockingBars& bars, wxWindow* frame, ui::Templa
     m_horizontalSize = m_verticalSize = m_floatingSize;
     m_horizontalSize.y += kEdgeWidth + kBorder;
     m_verticalSize.x += kEdgeWidth + kBorder;
-    // The panel fills the bar (one that scrolls keeps its own height while the bar is lower).
+    // The panel fills the bar (one that scrolls keeps the size it needs while the bar is smaller).
     Bind(wxEVT_SIZE, [this](wxSizeEvent& ev) {
         ev.Skip();
         FitPanel();
@@ -49,11 +49,12 @@ void CStageControlBar::SetExtent(ui::DockingBars& bars, const std::string& name,
     bars.Manager().GetPane(wxString::FromUTF8(name)).MinSize(kMinimumExtent, kMinimumExtent);
 }
 
-void CStageControlBar::ScrollWhenLow() {
-    if (!m_panel || m_scrolledHeight > 0)
+void CStageControlBar::ScrollWhenSmall(wxSize needs) {
+    if (!m_panel)
         return;
-    m_scrolledHeight = m_panel->GetSize().y;
-    SetScrollRate(0, 8);
+    m_scrolledSize.x = needs.x > 0 ? needs.x : m_floatingSize.x;
+    m_scrolledSize.y = needs.y > 0 ? needs.y : m_floatingSize.y;
+    SetScrollRate(8, 8);
     FitPanel();
 }
 
@@ -61,11 +62,11 @@ void CStageControlBar::FitPanel() {
     if (!m_panel)
         return;
     const wxSize client = GetClientSize();
-    if (m_scrolledHeight <= 0) {
+    if (m_scrolledSize.x <= 0) {
         m_panel->SetSize(client);
         return;
     }
-    const wxSize all(client.x, std::max(client.y, m_scrolledHeight));
+    const wxSize all(std::max(client.x, m_scrolledSize.x), std::max(client.y, m_scrolledSize.y));
     SetVirtualSize(all);
     m_panel->SetSize(all);
 }

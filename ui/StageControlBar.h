@@ -37,9 +37,13 @@ public:
     // width is the extent).
     wxSize HorizontalSize() const { return m_horizontalSize; }
     wxSize VerticalSize() const { return m_verticalSize; }
-    // From now on, while the bar is lower than its panel (a main window kept inside a small work
-    // area), it scrolls the panel up and down instead of cutting its lowest controls off.
-    void ScrollWhenLow();
+    // From now on, while the bar is narrower or lower than the size its panel needs (a main window
+    // kept inside a small work area, a sash drawn in), it scrolls the panel in that direction
+    // instead of cutting its controls off. needs: the panel's width and height; a part of 0 or
+    // less takes the panel's size as made from its template.
+    void ScrollWhenSmall(wxSize needs = wxSize());
+    // The panel's size as made from its template.
+    wxSize PanelSize() const { return m_floatingSize; }
     // Floats a docked bar, docks a floating one.
     void ToggleDocking();
     // A new docked extent for the named bar, applied at once; the sash can still narrow it to the
@@ -50,7 +54,7 @@ private:
     ui::DockingBars* m_bars = nullptr;
     ui::TemplatePanel* m_panel = nullptr;
     std::string m_name;
-    int m_scrolledHeight = 0; // the panel's height while the bar scrolls it
+    wxSize m_scrolledSize; // the size the panel keeps while the bar scrolls it (none: it does not)
     void FitPanel();
     wxSize m_floatingSize{200, 200}, m_horizontalSize{200, 200}, m_verticalSize{200, 200};
 };

@@ -131,14 +131,22 @@ CFocusBoxCmdBar::CFocusBoxCmdBar() : ui::TemplatePanel(vtid::dlg::FocusBoxComman
     });
 }
 
-int CFocusBoxCmdBar::LayoutButtons() {
+FocusBoxButtonsLayout CFocusBoxCmdBar::Layout() const {
     const wxSize s = GetClientSize();
     SIZE sizes[9];
     for (int i = 0; i < 9; ++i) {
         wxWindow* b = GetDlgItem(kFocusBoxButtons[i]);
         sizes[i] = b ? SIZE{b->GetSize().x, b->GetSize().y} : SIZE{0, 0};
     }
-    const FocusBoxButtonsLayout out = LayoutFocusBoxButtons(RECT{0, 0, s.x, s.y}, 0, sizes);
+    return LayoutFocusBoxButtons(RECT{0, 0, s.x, s.y}, 0, sizes);
+}
+
+int CFocusBoxCmdBar::MinimumHeight() const {
+    return Layout().minimumHeight;
+}
+
+int CFocusBoxCmdBar::LayoutButtons() {
+    const FocusBoxButtonsLayout out = Layout();
     for (int i = 0; i < 9; ++i)
         if (wxWindow* b = GetDlgItem(kFocusBoxButtons[i]))
             b->SetSize(out.button[i].left, out.button[i].top, RectWidth(out.button[i]),
@@ -343,10 +351,9 @@ void CMainFrame::EnterMode(int mode) {
     for (const char* bar : {"FocusBoxCmdDlg", "ManiualZDlg", "AutoZDlg", "VossaZDlg"})
         if (m_bars->HasBar(bar))
             m_bars->ShowBar(bar, std::string(bar) == entry->barName);
-    // A mode panel taller than a small work area leaves room for is scrolled in its bar.
-    if (m_bars->HasBar(entry->barName) && std::string(entry->barName) != "FocusBoxCmdDlg")
-        if (auto* bar = dynamic_cast<CStageControlBar*>(m_bars->Manager().GetPane(entry->barName).window))
-            bar->ScrollWhenLow();
+    // A mode panel larger than a small work area leaves room for is scrolled in its bar.
+    if (CStageControlBar* bar = PanelBar(entry->barName); bar && bar->Panel() != m_pFocusCmdBar)
+        bar->ScrollWhenSmall();
     if (m_pTopMenu) {
         m_pTopMenu->SetPressed(
             entry->thumbnailDown ? vtid::TopMenuBar::Thumbnails : vtid::TopMenuBar::MultiView, true);
@@ -357,7 +364,7 @@ void CMainFrame::EnterMode(int mode) {
     ShowCompositionBar(entry->compositionBar);
     m_bars->ShowBar("CompositionBar", true);
     m_bars->ShowBar("CusControlBar", entry->focusBox);
-    m_bars->Update();
+    m_bars->UpdateAtFullExtent();
 
     switch (entry->view) {
     case ModeView::FolderTree:
@@ -395,8 +402,17 @@ void CMainFrame::MakeFocusBoxCmdBar() {
     m_pFocusCmdBar = new CFocusBoxCmdBar();
     (new CStageControlBar)
         ->Create(*m_bars, this, m_pFocusCmdBar, "FocusBoxCmdDlg", ui::DockSide::Right, false);
-    // A column of its own beside the focus image box, the whole height of the side.
+    // A column of its own beside the focus image box, the whole height of the side; lower than
+    // its buttons need, it scrolls them.
     m_bars->Manager().GetPane("FocusBoxCmdDlg").Row(1);
+    if (CStageControlBar* bar = PanelBar("FocusBoxCmdDlg"))
+        bar->ScrollWhenSmall(wxSize(0, m_pFocusCmdBar->MinimumHeight()));
+}
+
+CStageControlBar* CMainFrame::PanelBar(const char* name) const {
+    if (!m_bars || !m_bars->HasBar(name))
+        return nullptr;
+    return dynamic_cast<CStageControlBar*>(m_bars->Manager().GetPane(name).window);
 }
 
 void CMainFrame::ShowCaptureFolder() {
@@ -409,7 +425,7 @@ void CMainFrame::ShowCaptureFolder() {
     MakeFocusBoxCmdBar();
     m_bars->ShowBar("FocusBoxCmdDlg", true);
     m_bars->ShowBar("CusControlBar", true);
-    m_bars->Update();
+    m_bars->UpdateAtFullExtent();
     ActivateView<CThumbnailView>();
     // No selection first, so that the list is filled again even when the folder is the same.
     if (CDirTreeView* tree = FolderTree()) {
@@ -432,7 +448,7 @@ void CMainFrame::RestoreCaptureLayout() {
     if (m_bars->HasBar("FocusBoxCmdDlg"))
         m_bars->ShowBar("FocusBoxCmdDlg", false);
     m_bars->ShowBar("CusControlBar", true);
-    m_bars->Update();
+    m_bars->UpdateAtFullExtent();
     const std::string shown = ThumbnailFolder();
     if (COrsandelApp* app = COrsandelApp::GetApp(); app && !shown.empty())
         app->m_strImagePath = shown;
@@ -504,13 +520,35 @@ wxPoint PlaceInFrame(const wxWindow* window) {
 
 } // namespace
 
+int CMainFrame::WidthBesideSideBars() const {
+    const wxWindow* views = ClientWindow();
+    if (!m_bars || !views || !views->IsShown() || views->GetSize().x <= 0)
+        return -1;
+    // What the side bars, sashes and borders take now, and what a bar squeezed below its
+    // panel's width lacks.
+    int width = GetSize().x - views->GetSize().x;
+    for (const char* name : {"ManiualZDlg", "AutoZDlg", "VossaZDlg", "CusControlBar", "FocusBoxCmdDlg"}) {
+        const CStageControlBar* bar = PanelBar(name);
+        const ui::DockState state = m_bars->State(name);
+        if (bar && state.shown && !state.floating)
+            width += std::max(0, bar->VerticalSize().x - bar->GetSize().x);
+    }
+    return width + kMinimumViewWidth;
+}
+
 void CMainFrame::UpdateMinimumSize() {
     int width = m_pTopMenu && m_pTopMenu->MinimumWidth() > 0 ? m_pTopMenu->MinimumWidth() : -1;
+    width = std::max(width, WidthBesideSideBars());
     int height = -1;
     const bool thumbnailLayout = m_pTopMenu && m_pTopMenu->IsPressed(vtid::TopMenuBar::Thumbnails);
-    if (thumbnailLayout && m_pFocusCmdBar) {
-        if (wxWindow* last = m_pFocusCmdBar->GetDlgItem(vtid::FocusBoxCommandBar::SortDescending))
-            height = 16 * last->GetSize().y;
+    CStageControlBar* commandBar = PanelBar("FocusBoxCmdDlg");
+    if (thumbnailLayout && m_pFocusCmdBar && commandBar && commandBar->IsShown()) {
+        // The command bar's buttons apart from each other: the bar's top in the frame, the height
+        // its buttons need, the composition bar below and the menu bar above the client area.
+        height =
+            PlaceInFrame(commandBar).y + m_pFocusCmdBar->MinimumHeight() + GetSize().y - GetClientSize().y;
+        if (m_bars->State("CompositionBar").shown)
+            height += kCompositionBarHeight;
     } else if (const ModeEntry* entry = FindModeEntry(StartMode()); entry && entry->lastButton) {
         // The mode panel's last button stays in sight: its bottom in the client area plus a margin.
         wxWindow* panel = StartMode() == kModeManual      ? static_cast<wxWindow*>(m_pManual)

@@ -9,6 +9,7 @@
 #include "devices/camera/gui/CamNotices.h"
 #include "shell/app/SDIWinApp.h"
 #include "shell/capture/CameraSource.h"
+#include "shell/core/layout/ViewGeometry.h"
 #include "shell/core/compose/CompositionRunner.h"
 #include "shell/vossa/VossaHost.h"
 #include "ui/DockingBars.h"
@@ -38,6 +39,7 @@ class CManualDialog;
 class CXYCalibDialog;
 class CXYCalibSetDlg;
 class CAutoDialog;
+class CStageControlBar;
 class wxComboBox;
 
 class CCompositionBar : public ui::TemplatePanel {
@@ -59,6 +61,11 @@ public:
     // Centres the buttons: 31, 30, 29, 28, 27 from the bottom, 23 and 24 from the top, 25 and 26
     // between; returns the height the bar needs.
     int LayoutButtons();
+    // The lowest the bar can be with its buttons apart.
+    int MinimumHeight() const;
+
+private:
+    FocusBoxButtonsLayout Layout() const;
 };
 
 // The hub of the program's windows: the capture panels and the live views reach it through
@@ -228,6 +235,11 @@ private:
     int m_nLensTab = 0; // the tab of the lens selection this frame shows first
 
     void CreateBars();
+    // The docking bar of that name that hosts a panel; null for none.
+    CStageControlBar* PanelBar(const char* name) const;
+    // The frame's width that leaves the views their minimum beside the side bars shown, each as
+    // wide as its panel needs; -1 before the views are laid out.
+    int WidthBesideSideBars() const;
     void RegisterBrowserCommands();
     void RegisterSettingsCommands();
     void JoinBrowser();

@@ -117,6 +117,8 @@ int CTopMenuDialog::RecalcLayout() {
     in.pictureWidth = SizeOf(GetDlgItem(ids::Picture)).cx;
     for (int i = 0; i < 6; ++i)
         in.lens[i] = SizeOf(GetDlgItem(kLensControls[i]));
+    wxWindow* lens = GetDlgItem(ids::SelectLens);
+    in.lensShown = lens && lens->IsShown();
     const TopMenuLayout out = LayoutTopMenu(in);
     auto place = [this](int id, const RECT& r) {
         if (wxWindow* w = GetDlgItem(id))

@@ -322,6 +322,46 @@ TEST_F(MessageBoxGui, UnderAWindowManagerAClickOnAnyWindowItBlocksBringsTheBoxUp
     EXPECT_TRUE(boxUp) << "the box stays behind the window it blocks";
 }
 
+// A click on the window manager's title bar of another window the box blocks, which the program
+// never receives: the manager raises and activates that window over the box, and the box comes up
+// again over it.
+TEST_F(MessageBoxGui, UnderAWindowManagerAClickOnTheTitleBarOfAWindowItBlocksBringsTheBoxUp) {
+    ui::testing::WindowManager wm;
+    ASSERT_TRUE(wm.Started()) << "openbox is needed (apt-get install openbox)";
+    // The other window to the right, its title bar clear of the window acted in.
+    other->SetSize(wxRect(760, 200, 560, 460));
+    ASSERT_TRUE(PumpUntil([&] { return stacking::FrameRect(other).x >= 740; }));
+    bool activated = false, boxUp = false;
+    wxRect title;
+    WhenModal([&](wxDialog* box) {
+        PumpUntil([&] { return !TitleBarWindows(other).empty(); });
+        for (const wxRect& r : TitleBarWindows(other))
+            if (r.width > title.width)
+                title = r;
+        const wxPoint at(title.x + title.width / 2, title.y + title.height / 2);
+        wxUIActionSimulator hand;
+        hand.MouseMove(at);
+        PumpUntil([&] { return wxGetMouseState().GetPosition() == at; });
+        const gulong noted = g_signal_connect(other->GetHandle(), "focus-in-event",
+                                              G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer seen) {
+                                                  *static_cast<bool*>(seen) = true;
+                                                  return FALSE;
+                                              }),
+                                              &activated);
+        hand.MouseClick();
+        PumpUntil([&] { return activated; });
+        g_signal_handler_disconnect(other->GetHandle(), noted);
+        boxUp = PumpUntil([&] { return stacking::IsAbove(box, other) && stacking::IsAbove(box, acted); });
+        ui::testing::ScreenshotRoot(ui::testing::OutputFolder() + "/message-box-over-title-bar-click.png");
+        box->EndModal(wxID_OK);
+    });
+    ASSERT_TRUE(ClickOnScreen(ask, Middle(ask)));
+    ASSERT_TRUE(PumpUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(title.IsEmpty()) << "no title bar";
+    EXPECT_TRUE(activated) << "the click on the title bar did not activate the window";
+    EXPECT_TRUE(boxUp) << "the box stays behind the window whose title bar was clicked";
+}
+
 TEST_F(MessageBoxGui, AChildWindowThatOwnsADialogStaysPaintedWithItsFrame) {
     // A dialog asked for from a panel (the capture panel's file dialog): keeping it above its
     // owner must not give the panel an X window of its own, on which the picture of the closed

@@ -85,6 +85,8 @@ TopMenuLayout LayoutTopMenu(const TopMenuInput& in) {
         right = out.lens[i].left - 3;
     }
     out.minimumWidth = out.thumb.right + m + 24;
+    if (in.lensShown)
+        out.minimumWidth = std::max(out.minimumWidth, out.picture.left - out.lens[5].left + m + 8);
     return out;
 }
 
@@ -118,8 +120,14 @@ FocusBoxLayout LayoutFocusBox(const RECT& client, const RECT& title) {
 
 FocusBoxButtonsLayout LayoutFocusBoxButtons(const RECT& client, int titleBottom, const SIZE (&sizes)[9]) {
     FocusBoxButtonsLayout out;
-    const int h31 = sizes[8].cy;
-    out.minimumHeight = 16 * h31;
+    // 16 heights of 31, and at least what the buttons take with their spaces: 20 above 23 and
+    // below 31, 10 between 23 and 24 and between 25 and 26, one button height between the last
+    // five, and 10 at least above 25 and below 26, so that no button comes over another.
+    int column =
+        titleBottom + 20 + sizes[0].cy + 10 + sizes[1].cy + 10 + sizes[2].cy + 10 + sizes[3].cy + 10 + 20;
+    for (int i : {4, 5, 6, 7, 8})
+        column += sizes[i].cy + (i > 4 ? sizes[i].cy : 0);
+    out.minimumHeight = std::max(16 * sizes[8].cy, column);
     auto centred = [&](int i, int top) {
         const int left = client.left + (RectWidth(client) - sizes[i].cx) / 2;
         out.button[i] = MakeRect(left, top, left + sizes[i].cx, top + sizes[i].cy);

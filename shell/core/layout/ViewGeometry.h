@@ -43,12 +43,15 @@ struct TopMenuInput {
     int pictureWidth = 0;        // 954
     RECT picture{};              // 954 now (its top and height are kept)
     SIZE lens[6]{};              // 1393, 1392, 1388, 1391, 1390, 1389 in that order
+    bool lensShown = false;      // the lens controls are shown
 };
 struct TopMenuLayout {
     RECT band{}; // 825
     bool upShown = false;
     RECT up{}, multi{}, thumb{}, picture{};
     RECT lens[6]{}; // same order as the input
+    // 829's right edge + the picture's width + 24; with the lens controls shown, at least what
+    // they take left of the picture with a margin of 8 at the left.
     int minimumWidth = 0;
 };
 TopMenuLayout LayoutTopMenu(const TopMenuInput& in);
@@ -74,10 +77,15 @@ FocusBoxLayout LayoutFocusBox(const RECT& client, const RECT& title);
 
 // ---- focus-box command bar (dialog 22): buttons 23 .. 31 ----
 struct FocusBoxButtonsLayout {
-    RECT button[9]{}; // 23 .. 31
-    int minimumHeight = 0;
+    RECT button[9]{};      // 23 .. 31
+    int minimumHeight = 0; // the lowest client that holds the buttons apart
 };
 FocusBoxButtonsLayout LayoutFocusBoxButtons(const RECT& client, int titleBottom, const SIZE (&sizes)[9]);
+
+// The narrowest the capture view and the continuous composition's views are let to get beside the
+// side bars: the preview pane below the live picture (a 3.6th of the view's width high, in the
+// ratio of the camera's frame) then still holds its caption.
+constexpr int kMinimumViewWidth = 360;
 
 // ---- docking bars ----
 struct ControlBarSizes {

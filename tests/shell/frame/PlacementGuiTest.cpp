@@ -6,7 +6,10 @@
 
 #include "ids/VantorelIds.h"
 #include "shell/capture/AutoDialog.h"
+#include "shell/capture/MultiView.h"
+#include "shell/frame/TopMenuDialog.h"
 #include "ui/StageControlBar.h"
+#include "tests/ui/WindowStacking.h"
 #include "ui/testing/WindowManager.h"
 
 #include <gdk/gdkx.h>
@@ -15,8 +18,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <wx/dcclient.h>
+#include <wx/statbox.h>
+
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -211,6 +218,129 @@ TEST_F(Placement, UnderAWindowManagerBesideADockTheWindowKeepsInsideTheWorkArea)
         }
         if (*start.shot)
             ui::testing::ScreenshotRoot(Shot(start.shot));
+        CloseProgram();
+    }
+}
+
+// Beside a dock that leaves a work area of 1600 x 800, a placement stored inside the area but so low that the
+// panel's minimum height takes it below the area: only the fit once the window is framed sees the minimum,
+// and lifts the window into the area.
+TEST_F(Placement, UnderAWindowManagerBesideADockAPlacementTheMinimumTakesBelowTheAreaIsLifted) {
+    ASSERT_TRUE(StartWindowManager()) << "openbox is needed (apt-get install openbox)";
+    const wxRect area = wm->PanelAlongTheBottom(400);
+    ASSERT_EQ(Text(area), Text(wxRect(0, 0, 1600, 800)));
+    Settings(vtid::StartDialog::AutoCapture, "[WindowsSettings]\nLEFT=60\nTOP=600\nWIDTH=1200\nHEIGHT=150\n");
+    ASSERT_TRUE(StartProgram());
+    CMainFrame* f = Frame();
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return f->IsPlacementSettled(); }));
+    const int minimum = f->GetMinSize().y;
+    ASSERT_GT(600 + minimum, area.GetBottom());
+    const std::optional<Placed> low = PlacedOnScreen(f);
+    ASSERT_TRUE(low);
+    EXPECT_EQ(Text(low->outer), Text(wxRect(60, area.GetBottom() + 1 - minimum, 1200, minimum)));
+    CloseProgram();
+}
+
+// Without a window manager, which keeps no maximised state: a maximised start from a placement
+// taller than the announced work area gets the size the fit at start gives it, since the fit once
+// the window is on the screen leaves a maximised window alone.
+TEST_F(Placement, WithoutAWindowManagerAMaximisedStartKeepsInsideTheWorkArea) {
+    stacking::AnnouncedWorkArea panel(stacking::ScreenAbovePanel(400));
+    const wxRect area = panel.Area();
+    ASSERT_EQ(Text(area), Text(wxRect(0, 0, 1600, 800)));
+    Settings(vtid::StartDialog::AutoCapture,
+             "[WindowsSettings]\nLEFT=60\nTOP=40\nWIDTH=1200\nHEIGHT=1100\nZOOMED=1\n");
+    ASSERT_TRUE(StartProgram());
+    CMainFrame* f = Frame();
+    ASSERT_TRUE(f->IsZoomed());
+    std::optional<Placed> shown;
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return (shown = PlacedOnScreen(f)).has_value(); }));
+    ui::testing::ProcessPending();
+    shown = PlacedOnScreen(f);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(area.Contains(shown->outer)) << Text(shown->outer);
+}
+
+// The controls of a panel or bar that are shown, group boxes aside (they hold others).
+std::vector<wxWindow*> ShownControls(wxWindow* panel) {
+    std::vector<wxWindow*> controls;
+    for (wxWindow* c : panel->GetChildren())
+        if (c->IsShown() && !dynamic_cast<wxStaticBox*>(c) && c->GetSize().x > 0 && c->GetSize().y > 0)
+            controls.push_back(c);
+    return controls;
+}
+
+// Every shown control of the bar's panel can be scrolled into the part of the bar that the screen
+// shows (`seen`), and no two of them overlap.
+void ExpectReachableAndApart(CStageControlBar* bar, const wxRect& seen) {
+    const std::vector<wxWindow*> controls = ShownControls(bar->Panel());
+    EXPECT_FALSE(controls.empty());
+    for (size_t i = 0; i < controls.size(); ++i) {
+        wxWindow* c = controls[i];
+        const wxRect r = c->GetRect(); // in the panel, which scrolls as a whole
+        int unitX = 0, unitY = 0;
+        bar->GetScrollPixelsPerUnit(&unitX, &unitY);
+        bar->Scroll(unitX ? r.x / unitX : 0, unitY ? r.y / unitY : 0);
+        ui::testing::ProcessPending();
+        const wxRect visible = bar->GetScreenRect().Intersect(seen);
+        EXPECT_TRUE(visible.Contains(c->GetScreenRect()))
+            << c->GetId() << " \"" << c->GetLabel() << "\" at " << Text(c->GetScreenRect()) << " out of "
+            << Text(visible);
+        for (size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(r.Intersects(controls[j]->GetRect()))
+                << c->GetId() << " at " << Text(r) << " and " << controls[j]->GetId() << " at "
+                << Text(controls[j]->GetRect());
+    }
+    bar->Scroll(0, 0);
+}
+
+// Beside an 80-pixel dock, each mode opened far below its minimum size opens at that minimum: the
+// mode's panel (the focus image box's command bar in the thumbnail mode) shows every control or
+// scrolls to it (the Vossa panel) or shows it whole, none over another; the top menu and composition bars'
+// controls are all inside the window; the capture view's preview pane still holds its caption.
+TEST_F(Placement, UnderAWindowManagerBesideADockEachModeAtItsMinimumShowsEveryControl) {
+    ASSERT_TRUE(StartWindowManager()) << "openbox is needed (apt-get install openbox)";
+    const wxRect area = wm->PanelAlongTheBottom(80);
+    ASSERT_FALSE(area.IsEmpty());
+    const struct {
+        int mode;
+        const char* bar;
+        bool whole; // the minimum size holds the whole panel (the Vossa panel's ends at 1221)
+    } modes[] = {{vtid::StartDialog::SelectByThumbnail, "FocusBoxCmdDlg", true},
+                 {vtid::StartDialog::ManualCapture, "ManiualZDlg", true},
+                 {vtid::StartDialog::AutoCapture, "AutoZDlg", true},
+                 {vtid::StartDialog::VossaComposition, "VossaZDlg", false}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.bar);
+        Settings(m.mode, "[WindowsSettings]\nLEFT=0\nTOP=0\nWIDTH=200\nHEIGHT=200\n");
+        ASSERT_TRUE(StartProgram());
+        CMainFrame* f = Frame();
+        ASSERT_TRUE(ui::testing::PumpUntil([&] { return f->IsPlacementSettled(); }));
+        EXPECT_EQ(f->GetSize(), f->GetMinSize());
+        ui::testing::ProcessPending();
+        const wxRect client(f->ClientToScreen(wxPoint(0, 0)), f->GetClientSize());
+        const wxRect seen = client.Intersect(area);
+        auto* bar = dynamic_cast<CStageControlBar*>(f->Bars().Manager().GetPane(m.bar).window);
+        ASSERT_NE(bar, nullptr);
+        ExpectReachableAndApart(bar, seen);
+        if (m.whole) {
+            const wxSize shown = bar->GetClientSize(), all = bar->GetVirtualSize();
+            EXPECT_TRUE(all.x <= shown.x && all.y <= shown.y)
+                << "scrolls " << all.x << "x" << all.y << " in " << shown.x << "x" << shown.y;
+        }
+        for (wxWindow* strip :
+             {static_cast<wxWindow*>(f->TopMenu()), static_cast<wxWindow*>(f->CompositionBar())})
+            for (wxWindow* c : ShownControls(strip))
+                EXPECT_TRUE(seen.Contains(c->GetScreenRect()))
+                    << c->GetId() << " \"" << c->GetLabel() << "\" at " << Text(c->GetScreenRect());
+        if (wxWindow* preview = f->CaptureView() && f->CaptureView()->IsShown()
+                                    ? ui::testing::FindById(f->CaptureView(), vtid::CaptureView::Preview)
+                                    : nullptr) {
+            wxClientDC dc(preview);
+            dc.SetFont(wxFont(wxFontInfo(wxSize(0, 16)).FaceName("Noto Serif CJK JP")));
+            EXPECT_GE(preview->GetSize().x, dc.GetTextExtent("FOCUSING PREVIEW").x);
+        }
+        ui::testing::ScreenshotRoot(Shot("minimum-" + std::string(m.bar) + ".png"));
         CloseProgram();
     }
 }

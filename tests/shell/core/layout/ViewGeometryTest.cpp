@@ -66,6 +66,19 @@ TEST(BarGeometry, TopMenuPlacesButtonsPictureAndLensControls) {
     EXPECT_TRUE(out.upShown);
     ExpectRect(out.up, 10, 4, 70, 36);
     EXPECT_EQ(out.picture.left, 381);
+
+    // Wide lens controls beside a narrow pane: the minimum holds them all, the first 8 from the
+    // left edge.
+    in.thumbnailDown = false;
+    in.paneWidth = 40;
+    in.lensShown = true;
+    for (SIZE& s : in.lens)
+        s = SIZE{90, 20};
+    in.client.right = LayoutTopMenu(in).minimumWidth;
+    out = LayoutTopMenu(in);
+    EXPECT_EQ(out.lens[5].left, 8);
+    in.lensShown = false; // hidden, they ask for nothing
+    EXPECT_EQ(LayoutTopMenu(in).minimumWidth, 221 + 150 + 24);
 }
 
 TEST(BarGeometry, CompositionBarAndControlBarSizes) {
@@ -103,13 +116,37 @@ TEST(BarGeometry, FocusBoxButtonsStackFromBothEnds) {
     for (SIZE& s : sizes)
         s = SIZE{60, 24};
     FocusBoxButtonsLayout out = LayoutFocusBoxButtons(RECT{0, 0, 100, 600}, 30, sizes);
-    EXPECT_EQ(out.minimumHeight, 16 * 24);
+    EXPECT_GE(out.minimumHeight, 16 * 24);
     ExpectRect(out.button[8], 20, 556, 80, 580);
     EXPECT_EQ(out.button[7].bottom, out.button[8].top - 24);
     EXPECT_EQ(out.button[0].top, 50);
     EXPECT_EQ(out.button[1].top, 84);
     EXPECT_GT(out.button[2].top, out.button[1].bottom);
     EXPECT_LT(out.button[3].bottom, out.button[4].top);
+}
+
+// A bar as low as the minimum height keeps every button inside it and apart from the others,
+// below a title or without one, with buttons of any height.
+TEST(FocusBoxButtons, AtTheMinimumHeightNoButtonComesOverAnother) {
+    for (int height : {14, 24, 40})
+        for (int titleBottom : {0, 40}) {
+            SCOPED_TRACE(std::to_string(height) + " high below " + std::to_string(titleBottom));
+            SIZE sizes[9];
+            for (SIZE& s : sizes)
+                s = SIZE{60, height};
+            const FocusBoxButtonsLayout probe =
+                LayoutFocusBoxButtons(RECT{0, 0, 100, 100}, titleBottom, sizes);
+            const RECT client{0, 0, 100, probe.minimumHeight};
+            const FocusBoxButtonsLayout out = LayoutFocusBoxButtons(client, titleBottom, sizes);
+            for (int i = 0; i < 9; ++i) {
+                EXPECT_GE(out.button[i].top, titleBottom) << i;
+                EXPECT_LE(out.button[i].bottom, client.bottom) << i;
+                for (int j = i + 1; j < 9; ++j)
+                    EXPECT_TRUE(out.button[i].bottom <= out.button[j].top ||
+                                out.button[j].bottom <= out.button[i].top)
+                        << i << " and " << j;
+            }
+        }
 }
 
 TEST(WindowPlacement, OffDisplayPlacementMovesOntoTheFirstDisplay) {
