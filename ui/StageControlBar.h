@@ -42,8 +42,6 @@ public:
     // instead of cutting its controls off. needs: the panel's width and height; a part of 0 or
     // less takes the panel's size as made from its template.
     void ScrollWhenSmall(wxSize needs = wxSize());
-    // The panel's size as made from its template.
-    wxSize PanelSize() const { return m_floatingSize; }
     // Floats a docked bar, docks a floating one.
     void ToggleDocking();
     // A new docked extent for the named bar, applied at once; the sash can still narrow it to the
