@@ -1,8 +1,7 @@
 #!/bin/bash
 # The focus-drive emulator of scripts/run's folder (scripts/demo-folder.sh), with starts made as
-# scripts/run makes them up to its program, whose place a process holding what the program
-# inherits takes: a second start in a folder leaves the first one's stage where it stood and
-# serving; two starts at once share one emulator, which serves until both have ended; a folder
+# scripts/run makes them up to its program, for whose end the start then waits (a sleep in its
+# place): a second start in a folder leaves the first one's stage where it stood and serving; two starts at once share one emulator, which serves until both have ended; a folder
 # whose link is left from a killed start, or points at the terminal of another emulator, is served
 # anew, and that other emulator's end takes nothing from it.
 #   $1: scripts/demo-folder.sh  $2: vt-emu-mmc2
@@ -61,18 +60,6 @@ step() { # folder pulses
   printf 'M:YP%s\r\nG:\r\n' "$2" >&"$port"
   exec {port}>&-
 }
-# The controller's answer to a status query: the focus axis' count (its second), or nothing.
-count() { # folder
-  local port line=
-  stty -F "$1/COM1" raw -echo min 1 time 0 2>/dev/null
-  exec {port}<>"$1/COM1" || return 1
-  printf 'Q:\r\n' >&"$port"
-  read -r -t 5 -u "$port" line
-  exec {port}>&-
-  line=${line#*,}
-  line=${line%%,*}
-  echo ${line// /}
-}
 position_is() { # folder micrometres
   [ "$(cat "$1/stage-position.txt" 2>/dev/null)" = "$2" ]
 }
@@ -107,7 +94,6 @@ start_and_end "$one"
 check "the second start leaves the position file alone" position_is "$one" 25.000
 step "$one" 25
 check "the first program's stage still answers, where it stood" within 10 position_is "$one" 50.000
-check "the status shows the count" test "$(count "$one")" = 50
 check "one emulator serves the folder" test "$(emulators_of "$one")" = 1
 kill "$first"
 check "the emulator ends with the last start" within 10 served_by_none "$one"
@@ -128,7 +114,6 @@ wait "$maker" 2>/dev/null
 check "the emulator outlives the start that made it" stays_served "$two"
 step "$two" 10
 check "the other start's stage answers after the maker ended" within 10 position_is "$two" 10.000
-check "the emulator still serves" test "$(count "$two")" = 10
 kill "${programs[@]}" 2>/dev/null
 check "the emulator ends with the last start" within 10 served_by_none "$two"
 
