@@ -20,6 +20,7 @@ struct PasteFilter : wxClientData {
     PasteFilter(wxTextEntry* e, CharFilter f) : entry(e), accepts(std::move(f)) {}
     wxTextEntry* entry;
     CharFilter accepts;
+    bool dropping = false; // text dragged onto the field is going in
 };
 
 // Whether a key of a number field can add the character (what TypeThroughFilter passes to the
@@ -63,20 +64,53 @@ bool PastePrimaryOnPress(wxWindow* field, wxTextEntry* entry) {
     return true;
 }
 
-// Text the toolkit puts into the entry by itself, past the key filter: the emoji chooser (its
-// context menu's item and its shortcut) and an input method's commit. Text with a character no key
-// of a number field adds is typed through the filter instead; the text of the field's own keys,
-// pastes and settings (ASCII) goes in as it is.
+// Text dropped onto the field goes in as if typed at the drop point: the caret is put there for the
+// filter, and the selection (the dragged text itself, where it is moved within the field) is kept
+// where it was, as the toolkit keeps it, so that a move still takes it away.
+void TypeDropped(PasteFilter& known, const wxString& text, gint* position) {
+    known.dropping = false;
+    const long at = *position;
+    long from = 0, to = 0;
+    known.entry->GetSelection(&from, &to);
+    known.entry->SetInsertionPoint(at);
+    TypeThroughFilter(*known.entry, text, known.accepts);
+    const long added = known.entry->GetInsertionPoint() - at;
+    *position = int(at + added);
+    if (from != to)
+        known.entry->SetSelection(from >= at ? from + added : from, to > at ? to + added : to);
+}
+
+// Text put into the entry past the field's key handling: the characters of keys with a modifier
+// (Ctrl+; Ctrl+. Ctrl+'), the emoji chooser (its context menu's item and its shortcut), an input
+// method's commit and a drop. A single character goes in only where the filter takes it, as a
+// typed one; text with a character no key of a number field adds, and dropped text, are typed
+// through the filter. Other text of several characters goes in as it is: the field's own values
+// set by the program.
 void InsertText(GtkEditable* editable, gchar* text, gint length, gint* position, gpointer data) {
     auto* field = static_cast<wxWindow*>(data);
     auto* known = dynamic_cast<PasteFilter*>(field->GetClientObject());
     const wxString inserted = wxString::FromUTF8(text, length < 0 ? std::strlen(text) : size_t(length));
-    if (!known || std::all_of(inserted.begin(), inserted.end(),
-                              [](wxUniChar c) { return TypableChar(int(c.GetValue())); }))
+    if (!known || inserted.empty())
+        return;
+    const bool typable = std::all_of(inserted.begin(), inserted.end(),
+                                     [](wxUniChar c) { return TypableChar(int(c.GetValue())); });
+    if (!known->dropping && typable && (inserted.length() > 1 || known->accepts(int(inserted[0].GetValue()))))
         return;
     g_signal_stop_emission_by_name(editable, "insert-text");
+    if (known->dropping) {
+        TypeDropped(*known, inserted, position);
+        return;
+    }
     TypeThroughFilter(*known->entry, inserted, known->accepts);
     *position = int(known->entry->GetInsertionPoint());
+}
+
+// A drop's text is inserted while the toolkit takes the dropped data (between the handlers
+// connected before and after its own).
+template <bool Dropping>
+void OnDropData(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint, gpointer data) {
+    if (auto* known = dynamic_cast<PasteFilter*>(static_cast<wxWindow*>(data)->GetClientObject()))
+        known->dropping = Dropping;
 }
 
 } // namespace
@@ -107,6 +141,8 @@ void FilterPastes(wxWindow* field, wxTextEntry* entry, CharFilter accepts) {
         gtk_entry_set_input_hints(
             gtkEntry, GtkInputHints(gtk_entry_get_input_hints(gtkEntry) | GTK_INPUT_HINT_NO_EMOJI));
         g_signal_connect(gtkEntry, "insert-text", G_CALLBACK(InsertText), field);
+        g_signal_connect(gtkEntry, "drag-data-received", G_CALLBACK(OnDropData<true>), field);
+        g_signal_connect_after(gtkEntry, "drag-data-received", G_CALLBACK(OnDropData<false>), field);
     }
     field->Bind(wxEVT_TEXT_PASTE, [field, entry](wxClipboardTextEvent& ev) {
         if (auto* known = dynamic_cast<PasteFilter*>(field->GetClientObject()))

@@ -23,9 +23,10 @@ void TypeThroughFilter(wxTextEntry& entry, const wxString& text, const CharFilte
 // Makes every paste into the field go through TypeThroughFilter: the clipboard's paste and the
 // middle button's paste of the primary selection, which goes in at the caret, replacing the
 // selection, as the clipboard's does. The toolkit's emoji chooser is not offered in the field, and
-// text the toolkit inserts by itself with a character no key adds (an emoji, an input method's
-// commit) goes through TypeThroughFilter too. The filter is kept as the field's client object;
-// calling this again for the field replaces it.
+// what goes in past the field's key handling goes through the filter too: a single character (a
+// key with a modifier, an input method's commit) only where the filter takes it, text with a
+// character no key adds (an emoji) through TypeThroughFilter. The filter is kept as the field's
+// client object; calling this again for the field replaces it.
 void FilterPastes(wxWindow* field, wxTextEntry* entry, CharFilter accepts);
 
 } // namespace ui

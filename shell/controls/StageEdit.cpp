@@ -17,7 +17,9 @@ int CharOf(const wxKeyEvent& ev) {
 
 bool IsEditingKey(const wxKeyEvent& ev) {
     const int code = ev.GetKeyCode();
-    // Movement, deletion and shortcut keys are no characters: the edit handles them itself.
+    // Movement, deletion and shortcut keys are no characters: the edit handles them itself. A
+    // character that a key with a modifier still puts in (Ctrl+;) meets the filter as it goes in
+    // (ui::FilterPastes), so that the shortcuts stay the toolkit's.
     return code != WXK_BACK && (code < 32 || code == WXK_DELETE || code >= WXK_START || ev.HasModifiers());
 }
 } // namespace

@@ -5,19 +5,11 @@
 # errexit on as in scripts/run.  $1: scripts/ini-default.sh
 set -u
 . "$1"
+. "$(dirname "$0")/RunScriptChecks.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/vt-ini-default-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/run"
 ini=$work/run/Vantorel.ini
-failed=0
-check() { # what, condition...
-  local what=$1
-  shift
-  if ! "$@"; then
-    echo "FAILED: $what" >&2
-    failed=1
-  fi
-}
 
 printf '[COMM]\nPORT=3\n[Other]\nA=1\n' >"$ini"
 ini_default "$ini" COMM CONTROLLER 1
@@ -42,9 +34,4 @@ check "it stops the script" test -z "$(grep 'went on' "$work/err")"
 check "the settings file is left as it was" cmp -s "$ini" "$work/before"
 check "nothing is left beside it: $(ls -A "$work/run" | tr '\n' ' ')" test "$(ls -A "$work/run")" = Vantorel.ini
 
-if [ "$failed" = 0 ]; then
-  echo "1 passed, 0 failed"
-else
-  echo "0 passed, 1 failed"
-fi
-exit "$failed"
+checks_done

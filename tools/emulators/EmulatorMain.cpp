@@ -183,10 +183,9 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
-    if (!link.empty())
-        ::unlink(link.c_str());
     // The serving thread ends within one reply's time; should it not, the alarm's default action
-    // ends the process all the same.
+    // ends the process all the same. The link goes with the emulator, unless another emulator has
+    // taken the name since (Shutdown).
     ::alarm(kShutdownLimitSeconds);
     emulator->Shutdown();
     return 0;

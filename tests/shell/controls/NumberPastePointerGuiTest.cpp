@@ -1,25 +1,63 @@
 // Pastes through the X server into the number fields of the automatic panel and the manual
 // settings: Ctrl+V and the middle button's paste of the primary selection; the pasted text goes
-// through the fields' key filter as if it were typed.
+// through the fields' key filter as if it were typed. Keys with a modifier that put a character in
+// (Ctrl+; Ctrl+. Ctrl+') and text dragged onto a field put in what the filter takes, in every kind
+// of filtered field, and the editing shortcuts keep working.
 #include "ShellGuiFixture.h"
-#include "XServerInput.h"
 
+#include "devices/serial/gui/ZCalibrationDialog.h"
 #include "ids/VantorelIds.h"
 #include "shell/capture/AutoDialog.h"
 #include "shell/capture/AutoEditDialog.h"
 #include "shell/capture/EDEdit.h"
 #include "shell/capture/EDListCtrl.h"
+#include "shell/capture/MultiView.h"
 #include "shell/controls/SliderEdit.h"
 #include "shell/settings/SetManual.h"
+
+// After the program's headers: X11's macros (None) would meet their names.
+#include "XServerInput.h"
 
 #include <wx/clipbrd.h>
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <functional>
+
 namespace {
 
-using NumberPaste = ShellWindows;
+// The program in the automatic mode: its panel with the start position (開始位置) and the jog
+// step's combo box, and a cell of the position list's editor.
+class NumberPaste : public ShellWindows {
+protected:
+    void StartWithAutoPanel() {
+        Settings(vtid::StartDialog::AutoCapture);
+        ASSERT_TRUE(StartProgram());
+        ASSERT_TRUE(ui::testing::PumpUntil([&] { return Frame()->IsActiveView<CMultiView>(); }));
+        panel = Frame()->AutoDialog();
+        ASSERT_NE(panel, nullptr);
+        start = dynamic_cast<wxTextCtrl*>(panel->GetDlgItem(vtid::AutoPanel::StartPosition));
+        step = dynamic_cast<wxComboBox*>(panel->GetDlgItem(vtid::AutoPanel::JogStep));
+        ASSERT_NE(start, nullptr);
+        ASSERT_NE(step, nullptr);
+        ASSERT_TRUE(ui::testing::WaitForPaint(start));
+    }
+    void OpenEditorCell() {
+        panel->OnEditor();
+        editor = panel->Editor();
+        ASSERT_NE(editor, nullptr);
+        editor->LoadPositions({1.0});
+        ASSERT_TRUE(ui::testing::WaitForPaint(editor));
+        cell = editor->GetList()->EditSubLabel(0, 1);
+        ASSERT_NE(cell, nullptr);
+    }
+    CAutoDialog* panel = nullptr;
+    wxTextCtrl* start = nullptr;
+    wxComboBox* step = nullptr;
+    CAutoEditDialog* editor = nullptr;
+    CEDEdit* cell = nullptr;
+};
 
 // Puts text on the clipboard, gives the field the focus with a click, sets its text and
 // selection and presses Ctrl+V; returns the text the field then holds.
@@ -65,16 +103,112 @@ wxString MiddleClickInto(wxWindow* field, wxTextEntry* entry, const wxString& pr
     return entry->GetValue();
 }
 
+// Gives the field the input method of the Japanese locale that the program runs in (the X input
+// method, which puts in the character of a key with Ctrl where it is no control character) and
+// the focus with a click, sets its text with the caret at its end, presses the keys through the X
+// server and then "7", whose arrival shows that the keys before it have been handled; returns the
+// text the keys left (without that 7).
+wxString KeysInto(wxWindow* field, wxTextEntry* entry, const wxString& before,
+                  const std::function<void(wxUIActionSimulator&)>& keys) {
+    auto* widget = static_cast<GtkWidget*>(field->GetHandle());
+    if (GTK_IS_COMBO_BOX(widget))
+        widget = gtk_bin_get_child(GTK_BIN(widget));
+    g_object_set(widget, "im-module", "xim", nullptr);
+    EXPECT_TRUE(xinput::PressUntil(
+        field, xinput::Centre(field), [](wxUIActionSimulator& sim) { sim.MouseClick(); },
+        [&] { return wxWindow::FindFocus() == field; }));
+    entry->ChangeValue(before);
+    entry->SetInsertionPointEnd();
+    wxUIActionSimulator sim;
+    keys(sim);
+    sim.Char('7');
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return entry->GetValue().EndsWith("7"); }, 5000));
+    return entry->GetValue().BeforeLast('7');
+}
+
+void CtrlPointSemicolon(wxUIActionSimulator& sim) {
+    sim.Char('.', wxMOD_CONTROL);
+    sim.Char(';', wxMOD_CONTROL);
+}
+void CtrlSemicolonQuotePointPoint(wxUIActionSimulator& sim) {
+    sim.Char(';', wxMOD_CONTROL);
+    sim.Char('\'', wxMOD_CONTROL);
+    sim.Char('.', wxMOD_CONTROL);
+    sim.Char('.', wxMOD_CONTROL);
+}
+
+TEST_F(NumberPaste, KeysWithAModifierAndDropsPutInWhatTheFilterTakes) {
+    ASSERT_NO_FATAL_FAILURE(StartWithAutoPanel());
+
+    // 開始位置: the point where one may go, no semicolon or quote.
+    EXPECT_EQ(KeysInto(start, start, "", CtrlPointSemicolon), ".");
+    EXPECT_EQ(KeysInto(start, start, "1", CtrlSemicolonQuotePointPoint), "1.");
+    // The jog step's combo box alike.
+    EXPECT_EQ(KeysInto(step, step, "", CtrlSemicolonQuotePointPoint), ".");
+
+    // The editing shortcuts: Ctrl+A selects all, Ctrl+X cuts, Ctrl+V pastes (filtered), Ctrl+Z
+    // puts nothing in.
+    start->ChangeValue("12.5");
+    long from = 0, to = 0;
+    EXPECT_TRUE(xinput::PressUntil(
+        start, xinput::Centre(start),
+        [](wxUIActionSimulator& sim) {
+            sim.MouseClick();
+            sim.Char('a', wxMOD_CONTROL);
+        },
+        [&] {
+            start->GetSelection(&from, &to);
+            return wxWindow::FindFocus() == start && from == 0 && to == 4;
+        }));
+    wxUIActionSimulator sim;
+    sim.Char('x', wxMOD_CONTROL);
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return start->IsEmpty(); }, 5000)) << start->GetValue();
+    sim.Char('v', wxMOD_CONTROL);
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return start->GetValue() == "12.5"; }, 5000))
+        << start->GetValue();
+    sim.Char('v', wxMOD_CONTROL);
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return start->GetValue() == "12.5125"; }, 5000))
+        << start->GetValue();
+    EXPECT_EQ(KeysInto(start, start, "3", [](wxUIActionSimulator& s) { s.Char('z', wxMOD_CONTROL); }), "3");
+
+    // Text dragged onto a field goes in as typed there: the jog step takes no minus.
+    start->ChangeValue("-5");
+    start->SetFocus();
+    start->SelectAll();
+    step->ChangeValue("");
+    const wxRect source = start->GetScreenRect(), target = step->GetScreenRect();
+    EXPECT_TRUE(ui::testing::Drag(
+        panel, panel->ScreenToClient(wxPoint(source.GetRight() - 8, source.y + source.height / 2)),
+        panel->ScreenToClient(wxPoint(target.x + 8, target.y + target.height / 2))));
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return !step->IsTextEmpty(); }, 5000));
+    EXPECT_EQ(step->GetValue(), "5");
+
+    // The Z calibration's 距離: the point once, nothing else.
+    ASSERT_TRUE(Frame()->RouteCommandId(vtid::cmd::ZCalibrationSettings));
+    CZCalibrationDialog* calibration = Frame()->CaptureView()->ZCalibrationDialog();
+    ASSERT_NE(calibration, nullptr);
+    ASSERT_TRUE(ui::testing::WaitForPaint(calibration));
+    auto* distance = ui::testing::FindById<wxTextCtrl>(calibration, vtid::ZCalibrationDialog::Distance);
+    ASSERT_NE(distance, nullptr);
+    EXPECT_EQ(KeysInto(distance, distance, "", CtrlPointSemicolon), ".");
+    EXPECT_EQ(KeysInto(distance, distance, "1", CtrlSemicolonQuotePointPoint), "1.");
+    ui::testing::Click(ui::testing::FindById(calibration, IDCANCEL));
+
+    // A cell of the position list's editor.
+    ASSERT_NO_FATAL_FAILURE(OpenEditorCell());
+    EXPECT_EQ(KeysInto(cell, cell, "-1", CtrlSemicolonQuotePointPoint), "-1.");
+    editor->Hide();
+
+    // The manual settings' size takes digits alone.
+    CSetManual manual(Frame());
+    ASSERT_TRUE(manual.Create(true));
+    ASSERT_TRUE(ui::testing::WaitForPaint(manual.SizeEdit()));
+    EXPECT_EQ(KeysInto(manual.SizeEdit(), manual.SizeEdit(), "", CtrlSemicolonQuotePointPoint), "");
+    manual.Hide();
+}
+
 TEST_F(NumberPaste, CtrlVPastesWhatTypingWouldTake) {
-    Settings(vtid::StartDialog::AutoCapture);
-    ASSERT_TRUE(StartProgram());
-    CAutoDialog* panel = Frame()->AutoDialog();
-    ASSERT_NE(panel, nullptr);
-    auto* start = dynamic_cast<wxTextCtrl*>(panel->GetDlgItem(vtid::AutoPanel::StartPosition));
-    auto* step = dynamic_cast<wxComboBox*>(panel->GetDlgItem(vtid::AutoPanel::JogStep));
-    ASSERT_NE(start, nullptr);
-    ASSERT_NE(step, nullptr);
-    ASSERT_TRUE(ui::testing::WaitForPaint(start));
+    ASSERT_NO_FATAL_FAILURE(StartWithAutoPanel());
 
     // Letters, a minus after the start and a second point are left out.
     EXPECT_EQ(PasteInto(start, start, "1a2.b3-4.5", "", 0, 0), "12.345");
@@ -96,28 +230,15 @@ TEST_F(NumberPaste, CtrlVPastesWhatTypingWouldTake) {
     EXPECT_EQ(panel->GetDlgItemText(vtid::AutoPanel::PictureCount), "3");
 
     // A cell of the position list's editor takes what typing would take as well.
-    panel->OnEditor();
-    CAutoEditDialog* editor = panel->Editor();
-    ASSERT_NE(editor, nullptr);
-    editor->LoadPositions({1.0});
-    ASSERT_TRUE(ui::testing::WaitForPaint(editor));
-    CEDEdit* cell = editor->GetList()->EditSubLabel(0, 1);
-    ASSERT_NE(cell, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenEditorCell());
     EXPECT_EQ(PasteInto(cell, cell, "-1a2.b3um", "", 0, 0), "-12.3");
 }
 
 TEST_F(NumberPaste, MiddleButtonPastesWhatTypingWouldTake) {
-    Settings(vtid::StartDialog::AutoCapture);
-    ASSERT_TRUE(StartProgram());
-    CAutoDialog* panel = Frame()->AutoDialog();
-    ASSERT_NE(panel, nullptr);
-    auto* start = dynamic_cast<wxTextCtrl*>(panel->GetDlgItem(vtid::AutoPanel::StartPosition));
-    ASSERT_NE(start, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartWithAutoPanel());
     // At the caret, the letters left out.
     EXPECT_EQ(MiddleClickInto(start, start, "45xyz6", "100"), "100456");
     // The jog step's combo box: no minus either.
-    auto* step = dynamic_cast<wxComboBox*>(panel->GetDlgItem(vtid::AutoPanel::JogStep));
-    ASSERT_NE(step, nullptr);
     EXPECT_EQ(MiddleClickInto(step, step, "-2x5", "", true), "25");
 
     // The manual settings' fields take their digits alone, by either paste, and move their sliders.
