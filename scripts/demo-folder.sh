@@ -102,7 +102,9 @@ demo_emulator_keeper() {
   pid=$!
   trap 'kill "$pid" $waiter 2>/dev/null; wait "$pid"; exit' TERM
   exec {starts}>>"$folder/emulator-starts.lock"
-  flock "$starts" &
+  # The waiter holds no emulator lock: killed with its keeper, it would otherwise keep the folder
+  # looking served (by an emulator gone) while it waits for a new start that found it so.
+  flock "$starts" {serving}>&- &
   waiter=$!
   wait -n "$pid" "$waiter" || true
   kill "$pid" "$waiter" 2>/dev/null || true

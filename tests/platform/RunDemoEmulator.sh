@@ -122,12 +122,17 @@ three=$work/three
 mkdir "$three"
 start "$three"
 served=$(pgrep -f -- "--link $three/COM1")
+keeper=$(parent_of "$served")
+# What else the keeper had started is slow to go (held stopped until the next start is up).
+slow=$(pgrep -P "$keeper" | grep -vx "$served")
 {
-  kill -9 "$program" "$(parent_of "$served")" "$served"
+  kill -STOP $slow
+  kill -9 "$program" "$keeper" "$served"
   wait "$program"
 } 2>/dev/null
 check "the killed start left its link" within 10 test -L "$three/COM1"
 start "$three"
+kill -CONT $slow 2>/dev/null
 step "$three" 5
 check "after a killed start the folder is served anew" within 10 position_is "$three" 5.000
 kill "$program"
