@@ -225,6 +225,23 @@ TEST_F(ManualCapture, StageGivesTheHeight) {
     ::unsetenv("VANTOREL_COM1");
 }
 
+// Without a Z calibration the stage gives no height: 886, and no picture is saved under one.
+TEST_F(ManualCapture, NoZCalibrationGivesNoHeightFromTheStage) {
+    Mmc2Emulator stage;
+    ASSERT_TRUE(stage.Start());
+    stage.SetAxisPosition(1, 1505);
+    CScriptedMessageSink sink(IDOK);
+    StartRunWithStage(stage, 1, "0");
+    ASSERT_FALSE(HasFatalFailure());
+    Click(vtid::ManualPanel::TakePicture);
+    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{vtid::str::NoDistance});
+    EXPECT_TRUE(Files(series).empty());
+    EXPECT_TRUE(Images().empty());
+    Click(vtid::ManualPanel::EndCapture);
+    CloseProgram();
+    ::unsetenv("VANTOREL_COM1");
+}
+
 // STM6 (type 5): the height is the drive's own step times its count, negated (reversed Z);
 // the capture view's calibration stays as it was.
 TEST_F(ManualCapture, Stm6StageGivesTheHeightByItsOwnStep) {
