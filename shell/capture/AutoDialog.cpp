@@ -66,6 +66,9 @@ std::string ShortenFolder(const std::string& folder) {
         return folder;
     return folder.substr(0, 3) + ".." + tail;
 }
+std::optional<double> ZOf(const std::optional<StageReading>& reading) {
+    return reading ? std::optional<double>(reading->z) : std::nullopt;
+}
 } // namespace
 
 CAutoDialog::CAutoDialog(CaptureHost* host) : ui::TemplatePanel(vtid::dlg::AutoPanel), m_pHost(host) {
@@ -318,22 +321,12 @@ void CAutoDialog::ShowReading(const StageReading& r) {
 
 std::optional<double> CAutoDialog::ReadZ() {
     StageMotion* motion = Motion();
-    if (!motion)
-        return std::nullopt;
-    const std::optional<StageReading> r = motion->ReadZ();
-    if (!r)
-        return std::nullopt;
-    return r->z;
+    return motion ? ZOf(motion->ReadZ()) : std::nullopt;
 }
 
 std::optional<double> CAutoDialog::RecordZ() {
     StageMotion* motion = Motion();
-    if (!motion)
-        return std::nullopt;
-    const std::optional<StageReading> r = motion->RecordZ();
-    if (!r)
-        return std::nullopt;
-    return r->z;
+    return motion ? ZOf(motion->RecordZ()) : std::nullopt;
 }
 
 bool CAutoDialog::MoveToZ(double z) {

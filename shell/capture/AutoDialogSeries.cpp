@@ -102,6 +102,9 @@ CAutoDialog::SeriesEnd CAutoDialog::RunSeries() {
     Sleep(10);
     FreeComposer();
     if (m_bStopRequest) {
+        // The press of Esc that stopped the series is the panel's: it is taken before the
+        // message, which it would close at once.
+        PumpUntilPainted(this);
         ShowMessage(vtid::str::CaptureStopped, MB_OK);
         if (end == SeriesEnd::Completed)
             end = SeriesEnd::Stopped;

@@ -223,8 +223,12 @@ std::optional<StageReading> StageMotion::MoveToZ(double z, Report report) {
     if (!target)
         return Fail(vtid::str::MoveTooFar, report, none);
     // The wait is asked only of a move that went out; a wait that fails has stopped the drive.
-    if (!m_xy.MoveAbs(2, 0, *target) || !m_xy.WaitStop())
-        return MotionFailed(report, none);
+    if (!m_xy.MoveAbs(2, 0, *target) || !m_xy.WaitStop()) {
+        const std::optional<StageReading> failed = MotionFailed(report, none);
+        if (StoppedByUser())
+            (void)ReadFromOrigin(Reads::One); // the Z shown is where the user stopped it
+        return failed;
+    }
     std::optional<StageReading> at = ReadFromOrigin(Reads::One);
     // A press the wait did not look at (it came during its last query or the read) stops here.
     if (AbortKeyPressed())

@@ -10,6 +10,7 @@
 #include "shell/capture/SelectedBox.h"
 #include "shell/capture/TakePicStatic.h"
 #include "shell/controls/ButtonOn.h"
+#include "ui/MessageBoxes.h"
 #include "ui/testing/Pointer.h"
 
 #include <wx/frame.h>
@@ -207,11 +208,22 @@ struct ProgramAbortKeys {
     ~ProgramAbortKeys() { SetAbortKeySource({}); }
 };
 
+// The program's message boxes, each noted.
+class NotedBoxes : public ui::WxMessageSink {
+public:
+    int Show(UINT id, UINT type, const std::vector<std::string>& args) override {
+        ids.push_back(id);
+        return ui::WxMessageSink::Show(id, type, args);
+    }
+    std::vector<UINT> ids;
+};
+
 // Esc or the right button tapped while a series waits on a controller that answers every query
 // 2.5 s late, at the moments a wait does not look at the keys: during its last status query or
 // during the read after it. The series stops as after 停止 (中止しました, the pictures taken so
-// far kept, nothing composed), whichever key; a step the right button stops is no controller
-// failure either.
+// far kept, nothing composed), whichever key, and the box stays until the user closes it (the
+// key's own press does not close it); a step the right button stops is no controller failure
+// either.
 TEST_F(AutoPanelPointer, AnAbortKeyTappedWhileTheControllerAnswersLateStopsTheSeries) {
     speedScale = 1e9; // a move ends before the first query of its wait is answered
     ASSERT_TRUE(Start("mmc2", 1, 1.0));
@@ -238,7 +250,13 @@ TEST_F(AutoPanelPointer, AnAbortKeyTappedWhileTheControllerAnswersLateStopsTheSe
         std::filesystem::create_directories(dir);
         ScriptFileDialogs({dir + "/img.bmp"});
         Click(vtid::AutoPanel::SelectPath);
-        sink.ClearShown();
+        NotedBoxes boxes;
+        const CMessageSinkScope boxScope(&boxes);
+        bool boxStayed = false;
+        ui::testing::WhenModal([&](wxDialog* box) {
+            boxStayed = box->IsShown();
+            box->EndModal(wxID_OK);
+        });
         emulator->ClearLog();
         const auto start = std::chrono::steady_clock::now();
         std::atomic<double> tappedAt{0.0};
@@ -260,7 +278,8 @@ TEST_F(AutoPanelPointer, AnAbortKeyTappedWhileTheControllerAnswersLateStopsTheSe
                     panel->LastSeriesEnd() == CAutoDialog::SeriesEnd::Stopped ? "stopped" : "not stopped",
                     taken);
         EXPECT_EQ(panel->LastSeriesEnd(), CAutoDialog::SeriesEnd::Stopped);
-        EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{vtid::str::CaptureStopped});
+        EXPECT_EQ(boxes.ids, std::vector<UINT>{vtid::str::CaptureStopped});
+        EXPECT_TRUE(boxStayed);
         EXPECT_EQ(taken, t.pictures);
         EXPECT_EQ(Frame()->SelectedBox()->Entries().size(), t.pictures + 1);
         ui::testing::ProcessPending();
@@ -272,7 +291,6 @@ TEST_F(AutoPanelPointer, AnAbortKeyTappedWhileTheControllerAnswersLateStopsTheSe
     emulator->SetReplyDelay(0);
     emulator->SetFailureMode(FailureMode::NeverStop);
     emulator->ClearLog();
-    sink.ClearShown();
     {
         xinput::TapFromThread tap(xinput::TapFromThread::Key::RightButton,
                                   [&] { return QueriesAfterMove(emulator->Commands(), 1) >= 2; });

@@ -217,17 +217,21 @@ TEST_F(StageMotionKeys, AnAbortKeyStopsTheActionAndIsNoControllerFault) {
     EXPECT_EQ(emu.ProgramPosition(), 10);
     pressed = true;
     ASSERT_TRUE(motion.MoveToZ(20.0));
-    // Seen by the wait of a drive that does not come to rest.
+    // Seen by the wait of a drive that does not come to rest: it is stopped, and the Z shown is
+    // where it stands then.
     emu.SetFailureMode(FailureMode::NeverStop);
     emu.ClearLog();
     pressWhen = [&emu] {
         const std::vector<std::string> c = emu.Commands();
         return std::count(c.begin(), c.end(), "Q:\r\n") >= 2;
     };
-    EXPECT_FALSE(motion.Step(5.0));
+    std::vector<int> shown;
+    motion.SetOnReading([&shown](const StageReading& r) { shown.push_back(r.pulses); });
+    EXPECT_FALSE(motion.MoveToZ(1000.0));
     EXPECT_TRUE(motion.StoppedByUser());
     const std::vector<std::string> sent = emu.Commands();
     EXPECT_NE(std::find(sent.begin(), sent.end(), "L:W\r\n"), sent.end());
+    EXPECT_EQ(shown.size(), 1u);
     EXPECT_TRUE(sink.ShownIds().empty());
     pressWhen = nullptr;
     emu.SetFailureMode(FailureMode::None);
