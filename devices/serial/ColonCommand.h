@@ -29,15 +29,16 @@ int ClampInt(int value, int low, int high);
 bool ColonQuery(ControllerLink& link, const char* query, std::string& line, const LineCheck& isAnswer);
 
 // The wait for the end of a motion by status polling, on one connection: discards the earlier
-// presses of the abort keys (BeginAbortKeyWait: not those of the action it is part of), opens the port (a
-// port that cannot be opened fails at once), queries while a reply line is unusable or `busy` says the axis
-// moves, and fails on an abort key, after 30000 ms, or when two queries in a row bring no line at all (the
-// line is gone, or the controller answers later than the reply time); then `stop` is called after the port
-// was closed. A query after one without a line first waits for the owed reply (ControllerLink:: lentMs),
-// within two reply times and what is left of the 30000 ms. A motion that came to rest with `stoppedShort`
-// true (a limit, an error, or not at its known target) in two statuses in a row fails too, without `stop`:
-// the axes are already at rest, but not where they were sent (one such status alone may be a repeated earlier
-// reply). `query` fills the status and returns whether the line was usable. `last` gets the last status.
+// presses of the abort keys (BeginAbortKeyWait), opens the port (a port that cannot be opened fails at
+// once), queries while a reply line is unusable or `busy` says the axis moves, and fails on an
+// abort key, after 30000 ms, or when two queries in a row bring no line at all (the line is gone,
+// or the controller answers later than the reply time); then `stop` is called after the port was
+// closed. A query after one without a line first waits for the owed reply (ControllerLink::
+// lentMs), within two reply times and what is left of the 30000 ms. A motion that came to rest with
+// `stoppedShort` true (a limit, an error, or not at its known target) in two statuses in a row
+// fails too, without `stop`: the axes are already at rest, but not where they were sent (one such
+// status alone may be a repeated earlier reply). `query`
+// fills the status and returns whether the line was usable. `last` gets the last status.
 BOOL ColonWaitStop(ControllerLink& link, const std::function<bool(ColonStatus&)>& query,
                    const std::function<bool(const ColonStatus&)>& busy,
                    const std::function<bool(const ColonStatus&)>& stoppedShort,
