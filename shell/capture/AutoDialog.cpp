@@ -66,6 +66,7 @@ std::string ShortenFolder(const std::string& folder) {
         return folder;
     return folder.substr(0, 3) + ".." + tail;
 }
+
 std::optional<double> ZOf(const std::optional<StageReading>& reading) {
     return reading ? std::optional<double>(reading->z) : std::nullopt;
 }
