@@ -140,7 +140,7 @@ TEST_F(StageMotionTest, AMoveSucceedsOnlyWhereTheReadAfterItsWaitFindsTheDrive) 
 
 // A Z or a count that is kept is taken only from two reads that agree (an earlier poll's answer
 // come late is refused), and a Z only with a known step; the Z calibration's count needs none.
-TEST_F(StageMotionTest, AKeptPositionNeedsTwoReadsThatAgreeAndAZAStep) {
+TEST_F(StageMotionTest, AKeptPositionNeedsTwoAgreeingReadsAndAZNeedsAKnownStep) {
     Mmc2Emulator emu(Options(8.0));
     ASSERT_TRUE(Open(emu, CTRL_MMC2));
     emu.SetAxisPosition(1, 161);
