@@ -41,8 +41,7 @@ BOOL ColonWaitStop(ControllerLink& link, const std::function<bool(ColonStatus&)>
                    const std::function<bool(const ColonStatus&)>& stoppedShort,
                    const std::function<BOOL()>& stop, ColonStatus* last) {
     DWORD start = GetTickCount();
-    ReadAbortKeyState(VK_ESCAPE);
-    ReadAbortKeyState(VK_RBUTTON);
+    BeginAbortKeyWait();
     bool ok = true;
     bool atRestShort = false;
     ColonStatus status;
@@ -80,8 +79,7 @@ BOOL ColonWaitStop(ControllerLink& link, const std::function<bool(ColonStatus&)>
             } else {
                 shortRests = 0;
             }
-            if (unanswered >= 2 || ReadAbortKeyState(VK_ESCAPE) != 0 || ReadAbortKeyState(VK_RBUTTON) != 0 ||
-                link.port.IsTimeOver(start, kWaitStopTimeoutMs)) {
+            if (unanswered >= 2 || AbortKeyPressed() || link.port.IsTimeOver(start, kWaitStopTimeoutMs)) {
                 ok = false;
                 break;
             }

@@ -28,8 +28,8 @@ int ClampInt(int value, int low, int high);
 // `link.answered` tells whether a line came.
 bool ColonQuery(ControllerLink& link, const char* query, std::string& line, const LineCheck& isAnswer);
 
-// The wait for the end of a motion by status polling, on one connection: samples the abort
-// keys once to discard earlier presses, opens the port (a port that cannot be opened fails at
+// The wait for the end of a motion by status polling, on one connection: discards the earlier
+// presses of the abort keys (BeginAbortKeyWait), opens the port (a port that cannot be opened fails at
 // once), queries while a reply line is unusable or `busy` says the axis moves, and fails on an
 // abort key, after 30000 ms, or when two queries in a row bring no line at all (the line is gone,
 // or the controller answers later than the reply time); then `stop` is called after the port was

@@ -66,6 +66,10 @@ std::string ShortenFolder(const std::string& folder) {
         return folder;
     return folder.substr(0, 3) + ".." + tail;
 }
+
+std::optional<double> ZOf(const std::optional<StageReading>& reading) {
+    return reading ? std::optional<double>(reading->z) : std::nullopt;
+}
 } // namespace
 
 CAutoDialog::CAutoDialog(CaptureHost* host) : ui::TemplatePanel(vtid::dlg::AutoPanel), m_pHost(host) {
@@ -209,7 +213,9 @@ bool CAutoDialog::OnInitDialog() {
             driven = motion.GoHome(StageMotion::Report::Caller);
         if (type != CTRL_NONE)
             view->ApplySpeed();
-        const bool zeroed = type == CTRL_NONE || motion.ZeroAtOpen(StageMotion::Report::Caller).has_value();
+        // A controller that did not answer its opening check has been told; none is left, and
+        // no zero is pending.
+        const bool zeroed = motion.ZeroAtOpen(StageMotion::Report::Caller);
         bool reported = false;
         if (!zeroed || !driven) {
             motion.ReportLastFailure();
@@ -288,6 +294,11 @@ void CAutoDialog::OnControllerChanged() {
     ShowJogButtons();
     ShowCalibration("  um/pulse");
     Layout();
+    // The Z shown is the new drive's: none until it answers (the controller dialog has told a
+    // drive that did not).
+    SetDlgItemText(ids::ZPosition, wxString());
+    if (StageMotion* motion = Motion(); motion && ControllerType() != CTRL_NONE)
+        (void)motion->ReadZ(StageMotion::Report::Caller);
 }
 
 void CAutoDialog::OnZCalibrationApplied() {
@@ -311,12 +322,12 @@ void CAutoDialog::ShowReading(const StageReading& r) {
 
 std::optional<double> CAutoDialog::ReadZ() {
     StageMotion* motion = Motion();
-    if (!motion)
-        return std::nullopt;
-    const std::optional<StageReading> r = motion->ReadZ();
-    if (!r)
-        return std::nullopt;
-    return r->z;
+    return motion ? ZOf(motion->ReadZ()) : std::nullopt;
+}
+
+std::optional<double> CAutoDialog::RecordZ() {
+    StageMotion* motion = Motion();
+    return motion ? ZOf(motion->RecordZ()) : std::nullopt;
 }
 
 bool CAutoDialog::MoveToZ(double z) {
@@ -398,8 +409,8 @@ void CAutoDialog::OnRangeEdit() {
 void CAutoDialog::OnSetStartOrEnd(bool start) {
     if (ControllerType() == CTRL_NONE)
         return;
-    // Only a Z the drive reports now becomes the start or the end.
-    const std::optional<double> z = ReadZ();
+    // Only a Z the drive reports now, twice alike, becomes the start or the end.
+    const std::optional<double> z = RecordZ();
     if (!z)
         return;
     (start ? m_dStart : m_dEnd) = *z;

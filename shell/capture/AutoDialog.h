@@ -9,6 +9,7 @@
 #include "platform/GlobalMemory.h"
 #include "shell/capture/AutoPanelLink.h"
 #include "shell/capture/AutoEditDialog.h"
+#include "shell/core/capture/StageMotion.h"
 #include "ui/TemplateWindow.h"
 
 #include <memory>
@@ -21,8 +22,6 @@ class CaptureHost;
 class CFocusComp;
 class CMultiView;
 class CTakePicStatic;
-class StageMotion;
-struct StageReading;
 
 class CAutoDialog : public ui::TemplatePanel, public AutoEditOwner, public CAutoPanelLink {
 public:
@@ -40,6 +39,9 @@ public:
     // or nothing when it did not answer (the user has been told; the panel still shows the last
     // Z read).
     std::optional<double> ReadZ();
+    // The same from two reads that agree: a Z to be kept (the range's start or end, a listed
+    // position); nothing when they do not (the user has been told).
+    std::optional<double> RecordZ();
     // Moves to a displayed Z, waits for the stop and reads the Z reached; false (the user has
     // been told) when the drive is not known to stand at z.
     bool MoveToZ(double z) override;
@@ -56,7 +58,7 @@ public:
     void OnEditorClosed() override;
     // The editor's list accepted: list mode with these positions.
     void OnEditorAccepted(const std::vector<double>& positions) override;
-    std::optional<double> GetDisplayedZ() override { return ReadZ(); }
+    std::optional<double> GetDisplayedZ() override { return RecordZ(); }
 
     // ---- what the capture view's Z calibration asks of the panel ----
     void EnablePanel(bool enable) override { EnableControls(enable); }
@@ -122,6 +124,8 @@ private:
 
     // The capture loop and its running composer.
     SeriesEnd RunSeries();
+    // The positions of the series, from the file name `name` on, while `hold` holds the drive.
+    SeriesEnd RunPositions(StageMotion& motion, const StageMotion::Hold& hold, std::string name);
     bool AddToComposer(const std::string& path);
     void FreeComposer();
 

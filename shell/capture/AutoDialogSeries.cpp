@@ -36,7 +36,8 @@ void CAutoDialog::OnStart() {
     // A value outside the edits' range stops here, at the range message.
     if (!UpdateData(true))
         return;
-    if (ControllerType() == CTRL_NONE)
+    // Without a controller nothing is taken, and the user is told why.
+    if (!Motion() || !Motion()->HasController())
         return;
     COrsandelApp* app = COrsandelApp::GetApp();
     if (!app || app->m_strAutoPath.empty() || app->m_strAutoDir.empty()) {
@@ -90,13 +91,39 @@ CAutoDialog::SeriesEnd CAutoDialog::RunSeries() {
     list->m_captureBusy = 1;
     m_bCapturing = 1;
     m_bStopRequest = 0;
-    CXyTblCtrl* xy = &view->Stage();
     StageMotion& motion = view->Motion();
-    const int type = xy->GetType();
-    const bool reopen = type == CTRL_SZX || type == CTRL_STM6 || type == CTRL_MII;
-    if (reopen)
-        xy->Open(view->m_comm.port, view->m_comm.baud, view->m_comm.data, view->m_comm.parity,
-                 view->m_comm.stop, view->m_comm.xflow);
+    SeriesEnd end = SeriesEnd::Completed;
+    {
+        // The drive is held for the series, which Esc or the right button stops as 停止 does.
+        const StageMotion::Hold hold(motion);
+        end = RunPositions(motion, hold, name);
+    }
+    m_bCapturing = 0;
+    Sleep(10);
+    FreeComposer();
+    if (m_bStopRequest) {
+        // The press of Esc that stopped the series is the panel's: it is taken before the
+        // message, which it would close at once.
+        PumpUntilPainted(this);
+        ShowMessage(vtid::str::CaptureStopped, MB_OK);
+        if (end == SeriesEnd::Completed)
+            end = SeriesEnd::Stopped;
+    }
+    list->m_captureBusy = 0;
+    return end;
+}
+
+CAutoDialog::SeriesEnd CAutoDialog::RunPositions(StageMotion& motion, const StageMotion::Hold& hold,
+                                                 std::string name) {
+    CSelListCtrl* list = m_pHost->FocusBoxList();
+    CSelectedBox* box = m_pHost->SelectedBox();
+    CMultiView* view = View();
+    // A stop asked with 停止 or with an abort key, at the loop's looks between the motions.
+    auto stopAsked = [&] {
+        if (hold.StopAsked())
+            m_bStopRequest = 1;
+        return m_bStopRequest != 0;
+    };
     // The loop runs over its own copy: the range edits stay live while it pumps messages.
     const std::vector<double> positions = m_positions;
     SeriesEnd end = SeriesEnd::Completed;
@@ -112,6 +139,11 @@ CAutoDialog::SeriesEnd CAutoDialog::RunSeries() {
         // the pictures taken so far.
         const std::optional<StageReading> reached = motion.MoveToZ(positions[i]);
         m_pHost->RedrawNow();
+        if (!reached && motion.StoppedByUser()) {
+            m_bStopRequest = 1;
+            end = SeriesEnd::Stopped;
+            break;
+        }
         if (!reached) {
             end = SeriesEnd::ControllerFailed;
             break;
@@ -131,7 +163,7 @@ CAutoDialog::SeriesEnd CAutoDialog::RunSeries() {
         }
         PumpOneMessage(ui::WindowHandle(this));
         PumpUntilPainted(this); // the Z the drive reached is on the screen
-        if (m_bStopRequest) {
+        if (stopAsked()) {
             end = SeriesEnd::Stopped;
             break;
         }
@@ -156,7 +188,7 @@ CAutoDialog::SeriesEnd CAutoDialog::RunSeries() {
             }
         PumpOneMessage(ui::WindowHandle(this));
         PumpUntilPainted(this); // the box shows the new picture
-        if (m_bStopRequest) {
+        if (stopAsked()) {
             end = SeriesEnd::Stopped;
             break;
         }
@@ -175,17 +207,6 @@ CAutoDialog::SeriesEnd CAutoDialog::RunSeries() {
             break;
         }
     }
-    if (reopen)
-        xy->Close();
-    m_bCapturing = 0;
-    Sleep(10);
-    FreeComposer();
-    if (m_bStopRequest) {
-        ShowMessage(vtid::str::CaptureStopped, MB_OK);
-        if (end == SeriesEnd::Completed)
-            end = SeriesEnd::Stopped;
-    }
-    list->m_captureBusy = 0;
     return end;
 }
 

@@ -15,8 +15,8 @@ class CEDListCtrl;
 class AutoEditOwner {
 public:
     virtual ~AutoEditOwner() = default;
-    // The current Z as the panel shows it (read from the drive; the value MoveToZ takes);
-    // nothing when the drive did not answer (the owner has told the user).
+    // The current Z as the panel shows it (read from the drive, two reads that agree; the value
+    // MoveToZ takes); nothing when the drive did not answer so (the owner has told the user).
     virtual std::optional<double> GetDisplayedZ() = 0;
     // Moves the focus drive to a displayed Z and waits until it stops there; false when the
     // controller failed to move or to report the end of the move (the owner has told the user).

@@ -253,8 +253,9 @@ bool CManualDialog::ReadStageHeight() {
     CMultiView* view = m_pHost ? m_pHost->CaptureView() : nullptr;
     if (!view || view->m_comm.controller == 0 || !HeightInputOn())
         return true;
-    // The STM6's step is asked with the read; the other drives use the Z calibration.
-    const std::optional<StageReading> read = view->Motion().ReadAxis(StageMotion::Report::Caller);
+    // Two reads that agree; the STM6's step is asked with each, the other drives use the Z
+    // calibration (none known: no height, 886).
+    const std::optional<StageReading> read = view->Motion().RecordAxisZ(StageMotion::Report::Caller);
     if (!read)
         return false;
     const double height = read->z;

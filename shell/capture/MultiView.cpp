@@ -370,16 +370,26 @@ int CMultiView::InitStageController() {
     const int t = m_comm.controller;
     m_bReverseZ =
         (t == CTRL_MMC2 || t == CTRL_MSC2 || t == CTRL_QTCD1 || t == CTRL_QTCM2 || t == CTRL_MII) ? 0 : 1;
-    std::unique_ptr<CStageSerchDialog> notice;
-    const ControllerCheck check = OpenControllerWithSettings(
-        m_xy, m_comm, m_speed, [&] { notice = std::make_unique<CStageSerchDialog>(this); },
-        [&] { notice.reset(); });
-    if (check != ControllerCheck::Opened) {
-        m_comm.controller = CTRL_NONE;
+    if (m_comm.controller == CTRL_NONE || !ConnectController()) {
         m_xy.SetType(CTRL_NONE);
         return 0;
     }
     return 1;
+}
+
+bool CMultiView::ConnectController() {
+    std::unique_ptr<CStageSerchDialog> notice;
+    const ControllerCheck check = OpenControllerWithSettings(
+        m_xy, m_comm, m_speed, [&] { notice = std::make_unique<CStageSerchDialog>(this); },
+        [&] { notice.reset(); });
+    if (check == ControllerCheck::PortFailed)
+        ShowMessage(vtid::str::CannotOpenPort, MB_OK);
+    else if (check == ControllerCheck::WrongController)
+        ShowMessage(vtid::str::WrongController, MB_OK);
+    else
+        return true;
+    m_comm.controller = CTRL_NONE; // the view goes on without a controller
+    return false;
 }
 
 void CMultiView::ApplySpeed() {
@@ -420,17 +430,7 @@ void CMultiView::OnStageControllerSettings() {
     m_comm.side = m_comm.controller == CTRL_MII ? 0 : dlg.m_nSide;
     // The MⅡ learns the current preset before it is opened: it sends it each time it enters
     // remote mode.
-    std::unique_ptr<CStageSerchDialog> notice;
-    const ControllerCheck check = OpenControllerWithSettings(
-        m_xy, m_comm, m_speed, [&] { notice = std::make_unique<CStageSerchDialog>(this); },
-        [&] { notice.reset(); });
-    if (check == ControllerCheck::PortFailed) {
-        ShowMessage(vtid::str::CannotOpenPort, MB_OK);
-        m_comm.controller = CTRL_NONE;
-    } else if (check == ControllerCheck::WrongController) {
-        ShowMessage(vtid::str::WrongController, MB_OK);
-        m_comm.controller = CTRL_NONE;
-    }
+    (void)ConnectController();
     PresetsForChosenController(m_comm.controller, m_speed);
     if (m_comm.controller != CTRL_NONE)
         ApplySpeed();

@@ -56,6 +56,8 @@ public:
 
     // One poll of the lens port: 1 when a state byte was decoded.
     int ReadLensState(int* lens, double* zoom);
+    // Connects the stored controller; one that does not answer is told (877 or 878) and the
+    // view goes on without a controller. 1 when it answered.
     int InitStageController();
     void ApplySpeed();
     void EndStageOperation();
@@ -69,8 +71,8 @@ public:
     CSampleStatic* LivePane() const { return m_pLive; }
     CSampleStatic* PreviewPane() const { return m_pPreview; }
     CScaleStatic* ScaleOverlay() const { return m_pScale; }
-    CXyTblCtrl& Stage() { return m_xy; }
-    // Every move and read of the focus drive by the capture windows goes through it.
+    // Every move and read of the focus drive by the capture windows goes through it; the facade
+    // itself is the view's, for its controller settings.
     StageMotion& Motion() { return m_motion; }
     int FrameWidth() const { return m_nFrameWidth; }
     int FrameHeight() const { return m_nFrameHeight; }
@@ -96,6 +98,9 @@ private:
     void OnStageControllerSettings();
     void OnSpeedSettings();
     void ReadCommSettings();
+    // Connects the controller of m_comm with the stage-check notice shown; a failure is told
+    // and leaves no controller.
+    bool ConnectController();
     bool StageBusy() const;
     void ApplyZCalibration(const ZCalibrationValues& values);
     void DeleteZCalibration();

@@ -20,10 +20,8 @@ void CMultiView::OnZCalibration() {
         return; // another stage operation runs
     if (!m_pZCalibDlg) {
         ZCalibrationOwner owner;
-        owner.readPosition = [this]() -> std::optional<int> {
-            const std::optional<StageReading> r = m_motion.ReadAxis();
-            return r ? std::optional<int>(r->pulses) : std::nullopt;
-        };
+        // A point is the count two reads agree on; the calibration needs no step.
+        owner.readPosition = [this] { return m_motion.RecordCount(); };
         owner.accepted = [this](const ZCalibrationValues& v) { ApplyZCalibration(v); };
         owner.ended = [this](bool confirmed) {
             EndStageOperation();

@@ -12,6 +12,8 @@
 #include "ui/Services.h"
 #include "ui/testing/GuiTest.h"
 
+#include <wx/combobox.h>
+
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -40,7 +42,7 @@ protected:
     bool Start(const std::string& protocol, int type, double umPerPulse = 1.0, long start = 0, int side = 0,
                const std::string& more = "", const std::function<void()>& beforeProgram = {}) {
         EmulatorOptions options;
-        options.speedScale = 8.0;
+        options.speedScale = speedScale;
         options.umPerPulse = umPerPulse;
         options.positionFile = folder + "/stage-position.txt";
         emulator = MakeEmulator(protocol, options);
@@ -66,12 +68,21 @@ protected:
     bool Enabled(int id) const { return Item(id) && Item(id)->IsEnabled(); }
     bool Shown(int id) const { return Item(id) && Item(id)->IsShown(); }
     void Click(int id) { ui::testing::Click(Item(id)); }
-    // The line is clean again: the controller is connected anew (what it owed is forgotten).
-    void Reconnect() {
-        CXyTblCtrl& xy = Frame()->CaptureView()->Stage();
-        const CommArgs c = xy.GetCommArgs();
-        xy.Open(c.port, c.baud, c.data, c.parity, c.stop, c.flow);
-        xy.Close();
+    // The line is clean again: the user connects the controller anew through ステージコントローラ
+    // 設定 (what the line owed is forgotten), choosing controller `type` there when given.
+    void Reconnect(int type = -1) {
+        ui::testing::WhenModal([type](wxDialog* d) {
+            if (type >= 0) {
+                auto* combo = ui::testing::FindById<wxComboBox>(d, vtid::ZControllerDialog::Controller);
+                combo->SetSelection(type);
+                wxCommandEvent chosen(wxEVT_COMBOBOX, vtid::ZControllerDialog::Controller);
+                chosen.SetEventObject(combo);
+                chosen.SetInt(type);
+                combo->GetEventHandler()->ProcessEvent(chosen);
+            }
+            ui::testing::Click(ui::testing::FindById(d, IDOK));
+        });
+        ASSERT_TRUE(Frame()->RouteCommandId(vtid::cmd::StageControllerSettings));
     }
     // The next file dialogs answer with these paths (an empty one cancels); the requests are kept.
     void ScriptFileDialogs(std::vector<std::string> answers) {
@@ -88,6 +99,9 @@ protected:
         });
     }
 
+    // The emulator's motion speed, times the controller's set speed (set before Start); a huge
+    // one makes every move end before the controller's next answer.
+    double speedScale = 8.0;
     std::unique_ptr<ControllerEmulator> emulator;
     CAutoDialog* panel = nullptr;
     std::vector<ui::FileDialogRequest> requests;

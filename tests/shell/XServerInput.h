@@ -1,6 +1,7 @@
 // Pointer and key presses through the X server in the program's own windows: the presses are
 // made once the pointer is over the target; an attempt whose presses went elsewhere is made
-// again. OnTopOver tells whether another window covers a part of the screen.
+// again. OnTopOver tells whether another window covers a part of the screen. TapFromThread taps
+// an abort key while the program's main loop is held.
 #pragma once
 
 #include "tests/ui/WindowStacking.h"
@@ -14,8 +15,13 @@
 #include <gtk/gtk.h>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace xinput {
 
@@ -76,5 +82,50 @@ inline wxPoint Centre(wxWindow* w) {
     const wxRect r = w->GetScreenRect();
     return wxPoint(r.x + r.width / 2, r.y + r.height / 2);
 }
+
+// Taps Esc or the right button through the X server, from a thread with a connection of its
+// own, once `when` holds (asked every 5 ms, for at most 60 s): the program's main loop may then
+// be held in a query to a controller, as a user's tap finds it. `when` runs on that thread.
+class TapFromThread {
+public:
+    enum class Key { Escape, RightButton };
+    TapFromThread(Key key, std::function<bool()> when)
+        : thread_([this, key, when = std::move(when)] { Run(key, when); }) {}
+    ~TapFromThread() {
+        done_ = true;
+        thread_.join();
+    }
+    TapFromThread(const TapFromThread&) = delete;
+    TapFromThread& operator=(const TapFromThread&) = delete;
+    // Whether the tap was made.
+    bool Tapped() const { return tapped_; }
+
+private:
+    void Run(Key key, const std::function<bool()>& when) {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            return;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done_ && !when() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!done_ && std::chrono::steady_clock::now() < end) {
+            if (key == Key::RightButton) {
+                XTestFakeButtonEvent(display, 3, True, CurrentTime);
+                XTestFakeButtonEvent(display, 3, False, CurrentTime);
+            } else {
+                const KeyCode escape = XKeysymToKeycode(display, XK_Escape);
+                XTestFakeKeyEvent(display, escape, True, CurrentTime);
+                XTestFakeKeyEvent(display, escape, False, CurrentTime);
+            }
+            XSync(display, False);
+            tapped_ = true;
+        }
+        XCloseDisplay(display);
+    }
+
+    std::atomic<bool> done_{false};
+    std::atomic<bool> tapped_{false};
+    std::thread thread_; // last: it starts once the flags are there
+};
 
 } // namespace xinput

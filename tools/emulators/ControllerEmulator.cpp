@@ -476,7 +476,27 @@ void ControllerEmulator::TakeLine(std::string line) {
     if (garbled)
         Reject(line); // a line with a gap: no controller here takes it
     else
-        HandleCommand(line);
+        HandleCreeping(line);
+}
+
+void ControllerEmulator::SetCreepAfterRest(long pulses, unsigned reportsAtRest, std::string query) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    creepPulses_ = pulses;
+    creepAfter_ = reportsAtRest;
+    creepQuery_ = std::move(query);
+    creepArmed_ = false;
+}
+
+void ControllerEmulator::HandleCreeping(const std::string& line) {
+    if (creepArmed_ && line == creepQuery_ && !MovingLocked() && ++creepSeen_ > creepAfter_) {
+        creepArmed_ = false;
+        SetProgramPositionLocked(ProgramPositionLocked() + creepPulses_);
+    }
+    HandleCommand(line);
+    if (creepPulses_ != 0 && MovingLocked()) {
+        creepArmed_ = true;
+        creepSeen_ = 0;
+    }
 }
 
 void ControllerEmulator::Serve() {

@@ -136,6 +136,11 @@ public:
     void QueueReply(std::string raw);
     // Gives every axis the travel limits low..high (in the controller's counts).
     void SetTravelLimits(long low, long high);
+    // A drive that creeps after it came to rest: once a motion has ended, the first
+    // `reportsAtRest` commands equal to `query` (its position or status query) find the focus
+    // axis where it stopped, and the next one finds it `pulses` further (the program's count).
+    // Each motion arms it again; 0 pulses ends it.
+    void SetCreepAfterRest(long pulses, unsigned reportsAtRest, std::string query);
     bool GetLineSettings(LineSettings& settings) const;
 
     // The focus axis position as the program reads it, in pulses.
@@ -181,6 +186,8 @@ private:
     bool UpdateLink();
     // Takes a command line that arrived whole (lock held).
     void TakeLine(std::string line);
+    // HandleCommand with the creep after rest (lock held).
+    void HandleCreeping(const std::string& line);
     // The bytes of a reply (or extra line) as they leave, after the dropped-byte fault (lock held).
     std::string AfterDrops(const std::string& bytes);
     // Queues bytes to go out `ms` from now, behind every reply queued before them (lock held).
@@ -230,6 +237,11 @@ private:
     bool replugOk_ = false;
     unsigned replugs_ = 0;
     mutable std::condition_variable replugSeen_;
+    long creepPulses_ = 0;
+    unsigned creepAfter_ = 0;
+    std::string creepQuery_;
+    bool creepArmed_ = false;
+    unsigned creepSeen_ = 0;
     bool havePositionWritten_ = false;
     double lastWrittenUm_ = 0;
 };

@@ -14,7 +14,29 @@ namespace {
 int TargetTolerance(int type) {
     return type == CTRL_STM6 ? 1 : 0;
 }
+
+bool KnownStep(const std::optional<double>& u) {
+    return u && *u > 0.0 && std::isfinite(*u);
+}
+
+// The drives that move only while a connection is held across the motions of an action.
+bool HeldAcrossMotions(int type) {
+    return type == CTRL_SZX || type == CTRL_STM6 || type == CTRL_MII;
+}
 } // namespace
+
+StageMotion::Hold::Hold(StageMotion& motion) : m_motion(motion) {
+    if (!HeldAcrossMotions(m_motion.ControllerType()))
+        return;
+    const CommArgs c = m_motion.m_xy.GetCommArgs();
+    m_motion.m_xy.Open(c.port, c.baud, c.data, c.parity, c.stop, c.flow);
+    m_connected = true;
+}
+
+StageMotion::Hold::~Hold() {
+    if (m_connected)
+        m_motion.m_xy.Close();
+}
 
 StageMotion::StageMotion(CXyTblCtrl& xy, std::function<Frame()> frame, std::function<void(int)> setOrigin)
     : m_xy(xy), m_frame(std::move(frame)), m_setOrigin(std::move(setOrigin)) {}
@@ -30,7 +52,13 @@ template <typename T> T StageMotion::Fail(UINT message, Report report, T none) {
     return none;
 }
 
+template <typename T> T StageMotion::MotionFailed(Report report, T none) {
+    return Fail(AbortKeyPressed() ? kStoppedByUser : UINT(vtid::str::WrongController), report, none);
+}
+
 void StageMotion::ReportLastFailure() const {
+    if (m_failure == kStoppedByUser)
+        return; // the user's own stop: nothing failed
     // The messages a failure can carry are named here, where they are shown.
     UINT message = vtid::str::WrongController;
     if (m_failure == vtid::str::NoDistance)
@@ -38,6 +66,12 @@ void StageMotion::ReportLastFailure() const {
     else if (m_failure == vtid::str::MoveTooFar)
         message = vtid::str::MoveTooFar;
     ShowMessage(message, MB_OK);
+}
+
+bool StageMotion::HasController(Report report) {
+    if (ControllerType() == CTRL_NONE)
+        return Fail(vtid::str::WrongController, report, false);
+    return true;
 }
 
 std::optional<double> StageMotion::CurrentStep() const {
@@ -61,53 +95,106 @@ bool StageMotion::RefreshStep() {
     return true;
 }
 
-std::optional<StageReading> StageMotion::Read(int origin) {
-    int p1 = 0, p2 = 0;
-    if (ControllerType() == CTRL_NONE || !m_xy.GetPosition(&p1, &p2) || !RefreshStep())
-        return std::nullopt;
+std::optional<StageReading> StageMotion::ReadingAt(int pulses, int origin) {
     const std::optional<double> u = CurrentStep();
-    if (!u)
+    if (!KnownStep(u)) {
+        m_failure = vtid::str::NoDistance; // a Z by a step of 0 would be 0 wherever the drive is
         return std::nullopt;
-    const Frame f = m_frame();
+    }
     StageReading r;
-    r.pulses = p2;
+    r.pulses = pulses;
     r.umPerPulse = *u;
-    r.raw = RawZ(p2, origin, *u);
-    r.z = DisplayedZ(p2, origin, *u, f.sign);
+    r.raw = RawZ(pulses, origin, *u);
+    r.z = DisplayedZ(pulses, origin, *u, m_frame().sign);
     return r;
 }
 
-std::optional<StageReading> StageMotion::ReadFromOrigin() {
-    int origin = m_frame().origin;
-    std::optional<StageReading> r = Read(origin);
+std::optional<StageReading> StageMotion::Read(int origin) {
+    int p1 = 0, p2 = 0;
+    if (ControllerType() == CTRL_NONE || !m_xy.GetPosition(&p1, &p2) || !RefreshStep()) {
+        m_failure = vtid::str::WrongController;
+        return std::nullopt;
+    }
+    return ReadingAt(p2, origin);
+}
+
+std::optional<StageReading> StageMotion::ReadTwice(int origin) {
+    const std::optional<StageReading> first = Read(origin);
+    if (!first)
+        return first;
+    const std::optional<StageReading> second = Read(origin);
+    if (!second)
+        return second;
+    if (second->pulses != first->pulses || second->umPerPulse != first->umPerPulse) {
+        m_failure = vtid::str::WrongController;
+        return std::nullopt;
+    }
+    return second;
+}
+
+std::optional<int> StageMotion::AgreedCount() {
+    int first = 0, second = 0, p1 = 0;
+    if (ControllerType() == CTRL_NONE || !m_xy.GetPosition(&p1, &first) || !m_xy.GetPosition(&p1, &second) ||
+        first != second) {
+        m_failure = vtid::str::WrongController;
+        return std::nullopt;
+    }
+    return second;
+}
+
+void StageMotion::TakeZero(int pulses) {
+    m_zeroPending = false;
+    if (m_setOrigin)
+        m_setOrigin(pulses);
+}
+
+void StageMotion::Show(const StageReading& reading) const {
+    if (m_shown)
+        m_shown(reading);
+}
+
+std::optional<StageReading> StageMotion::ReadFromOrigin(Reads reads) {
+    const int origin = m_frame().origin;
+    // A zero is a kept position: taken only where two reads agree.
+    std::optional<StageReading> r =
+        reads == Reads::TwoAgreeing || m_zeroPending ? ReadTwice(origin) : Read(origin);
     if (!r)
         return r;
     if (m_zeroPending) {
         // The zero the panel could not take when it opened: taken now, before anything moves.
-        m_zeroPending = false;
-        if (m_setOrigin)
-            m_setOrigin(r->pulses);
-        origin = r->pulses;
-        r->raw = RawZ(r->pulses, origin, r->umPerPulse);
-        r->z = DisplayedZ(r->pulses, origin, r->umPerPulse, m_frame().sign);
+        TakeZero(r->pulses);
+        r = ReadingAt(r->pulses, r->pulses);
     }
-    if (m_shown)
-        m_shown(*r);
+    Show(*r);
     return r;
 }
 
 std::optional<StageReading> StageMotion::ReadZ(Report report) {
-    std::optional<StageReading> r = ReadFromOrigin();
+    std::optional<StageReading> r = ReadFromOrigin(Reads::One);
     if (!r)
-        return Fail(vtid::str::WrongController, report, r);
+        return Fail(m_failure, report, r);
     return r;
 }
 
-std::optional<StageReading> StageMotion::ReadAxis(Report report) {
-    std::optional<StageReading> r = Read(0);
+std::optional<StageReading> StageMotion::RecordZ(Report report) {
+    std::optional<StageReading> r = ReadFromOrigin(Reads::TwoAgreeing);
     if (!r)
-        return Fail(vtid::str::WrongController, report, r);
+        return Fail(m_failure, report, r);
     return r;
+}
+
+std::optional<StageReading> StageMotion::RecordAxisZ(Report report) {
+    std::optional<StageReading> r = ReadTwice(0);
+    if (!r)
+        return Fail(m_failure, report, r);
+    return r;
+}
+
+std::optional<int> StageMotion::RecordCount(Report report) {
+    std::optional<int> at = AgreedCount();
+    if (!at)
+        return Fail(m_failure, report, at);
+    return at;
 }
 
 std::optional<double> StageMotion::StepToMoveBy(Report report) {
@@ -115,16 +202,19 @@ std::optional<double> StageMotion::StepToMoveBy(Report report) {
     if (ControllerType() == CTRL_NONE || !RefreshStep())
         return Fail(vtid::str::WrongController, report, none);
     const std::optional<double> u = CurrentStep();
-    if (!u || !(*u > 0.0) || !std::isfinite(*u))
+    if (!KnownStep(u))
         return Fail(vtid::str::NoDistance, report, none);
     return u;
 }
 
 std::optional<StageReading> StageMotion::MoveToZ(double z, Report report) {
     const std::optional<StageReading> none;
+    const AbortKeyScope action;
+    if (AbortKeyPressed())
+        return Fail(kStoppedByUser, report, none);
     // A pending zero is taken first: the target is counted from it.
-    if (m_zeroPending && !ReadFromOrigin())
-        return Fail(vtid::str::WrongController, report, none);
+    if (m_zeroPending && !ReadFromOrigin(Reads::One))
+        return Fail(m_failure, report, none);
     const std::optional<double> u = StepToMoveBy(report);
     if (!u)
         return none;
@@ -133,9 +223,16 @@ std::optional<StageReading> StageMotion::MoveToZ(double z, Report report) {
     if (!target)
         return Fail(vtid::str::MoveTooFar, report, none);
     // The wait is asked only of a move that went out; a wait that fails has stopped the drive.
-    if (!m_xy.MoveAbs(2, 0, *target) || !m_xy.WaitStop())
-        return Fail(vtid::str::WrongController, report, none);
-    std::optional<StageReading> at = ReadFromOrigin();
+    if (!m_xy.MoveAbs(2, 0, *target) || !m_xy.WaitStop()) {
+        const std::optional<StageReading> failed = MotionFailed(report, none);
+        if (StoppedByUser())
+            (void)ReadFromOrigin(Reads::One); // the Z shown is where the user stopped it
+        return failed;
+    }
+    std::optional<StageReading> at = ReadFromOrigin(Reads::One);
+    // A press the wait did not look at (it came during its last query or the read) stops here.
+    if (AbortKeyPressed())
+        return Fail(kStoppedByUser, report, none);
     if (!at || std::llabs(static_cast<long long>(at->pulses) - *target) > TargetTolerance(ControllerType()))
         return Fail(vtid::str::WrongController, report, none);
     return at;
@@ -143,6 +240,9 @@ std::optional<StageReading> StageMotion::MoveToZ(double z, Report report) {
 
 std::optional<StageReading> StageMotion::Step(double um, Report report) {
     const std::optional<StageReading> none;
+    const AbortKeyScope action;
+    if (AbortKeyPressed())
+        return Fail(kStoppedByUser, report, none);
     const std::optional<double> u = StepToMoveBy(report);
     if (!u)
         return none;
@@ -151,9 +251,9 @@ std::optional<StageReading> StageMotion::Step(double um, Report report) {
         return Fail(vtid::str::MoveTooFar, report, none);
     const bool moved = m_xy.MoveRel(2, 0, static_cast<int>(pulses)) && m_xy.WaitStop();
     // The Z shown is where the drive reports itself, also after a move that failed.
-    std::optional<StageReading> at = ReadFromOrigin();
+    std::optional<StageReading> at = ReadFromOrigin(Reads::One);
     if (!moved || !at)
-        return Fail(vtid::str::WrongController, report, none);
+        return MotionFailed(report, none);
     return at;
 }
 
@@ -161,40 +261,44 @@ std::optional<StageReading> StageMotion::SetZero(Report report) {
     const std::optional<StageReading> none;
     if (ControllerType() == CTRL_NONE)
         return Fail(vtid::str::WrongController, report, none);
-    bool answered = true;
     if (ControllerType() == CTRL_STM6) {
-        answered = m_xy.ResetController() != 0;
-    } else {
-        int p1 = 0, p2 = 0;
-        answered = m_xy.GetPosition(&p1, &p2) != 0;
-        if (answered) {
-            m_zeroPending = false;
-            if (m_setOrigin)
-                m_setOrigin(p2);
-        }
+        // The drive counts from its own zero: its reset is the zero, its reading the Z there.
+        const bool reset = m_xy.ResetController() != 0;
+        std::optional<StageReading> at = ReadFromOrigin(Reads::One);
+        if (!reset || !at)
+            return Fail(vtid::str::WrongController, report, none);
+        return at;
     }
-    std::optional<StageReading> at = ReadFromOrigin();
-    if (!answered || !at)
-        return Fail(vtid::str::WrongController, report, none);
+    const std::optional<int> here = AgreedCount();
+    if (!here)
+        return Fail(m_failure, report, none);
+    TakeZero(*here);
+    std::optional<StageReading> at = ReadingAt(*here, *here);
+    if (!at)
+        return Fail(m_failure, report, none);
+    Show(*at);
     return at;
 }
 
-std::optional<StageReading> StageMotion::ZeroAtOpen(Report report) {
-    const std::optional<StageReading> none;
+bool StageMotion::ZeroAtOpen(Report report) {
     m_zeroPending = false;
     if (ControllerType() == CTRL_NONE)
-        return none;
+        return true;
     if (ControllerType() == CTRL_STM6) {
         if (m_setOrigin)
             m_setOrigin(0);
-        return ReadZ(report);
+        return ReadZ(report).has_value();
     }
-    int p1 = 0, p2 = 0;
-    if (!m_xy.GetPosition(&p1, &p2)) {
+    const std::optional<int> here = AgreedCount();
+    if (!here) {
         m_zeroPending = true;
-        return Fail(vtid::str::WrongController, report, none);
+        return Fail(vtid::str::WrongController, report, false);
     }
-    return SetZero(report);
+    TakeZero(*here);
+    // Without a Z calibration the Z is not shown; the first move or read says why.
+    if (const std::optional<StageReading> at = ReadingAt(*here, *here))
+        Show(*at);
+    return true;
 }
 
 bool StageMotion::GoHome(Report report) {
@@ -204,8 +308,8 @@ bool StageMotion::GoHome(Report report) {
 }
 
 bool StageMotion::StartJog(int direction, Report report) {
-    if (ControllerType() == CTRL_NONE)
-        return Fail(vtid::str::WrongController, report, false);
+    if (!StepToMoveBy(report))
+        return false;
     if (ControllerType() == CTRL_MII) {
         const CommArgs c = m_xy.GetCommArgs();
         m_xy.Open(c.port, c.baud, c.data, c.parity, c.stop, c.flow);
@@ -226,7 +330,7 @@ std::optional<StageReading> StageMotion::StopJog(Report report) {
     // own failure.
     const bool stopSent = m_xy.Stop() != 0;
     const bool stopped = m_xy.WaitStop() && stopSent;
-    std::optional<StageReading> at = ReadFromOrigin();
+    std::optional<StageReading> at = ReadFromOrigin(Reads::One);
     if (ControllerType() == CTRL_MII)
         m_xy.Close();
     if (!stopped || !at)

@@ -356,6 +356,26 @@ TEST_F(AutoCapture, DriveStoppedShortAtALimitEndsTheSeries) {
     EXPECT_FALSE(Frame()->IsComposing());
 }
 
+// The read after a wait that ended at the fifth position goes unanswered: the drive is not known
+// to stand there, so no fifth picture is taken, and the series ends with 878.
+TEST_F(AutoCapture, AReadThatFailsAfterAGoodWaitEndsTheSeries) {
+    speedScale = 1e9; // every move ends before its wait's first query: one status query each
+    ASSERT_TRUE(Start("mmc2", 1, 1.0, 0));
+    ChoosePath();
+    TypeRange("0", "80", "10");
+    ui::testing::Click(Item(vtid::AutoPanel::AutoCompose));
+    CScriptedMessageSink sink(IDOK);
+    emulator->LoseReply(10); // per position the wait's status, then the read's
+    Click(vtid::AutoPanel::StartCapture);
+    EXPECT_EQ(emulator->LostReplies(), 1u);
+    EXPECT_EQ(emulator->ProgramPosition(), 40);
+    EXPECT_EQ(panel->LastSeriesEnd(), CAutoDialog::SeriesEnd::ControllerFailed);
+    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{vtid::str::WrongController});
+    EXPECT_EQ(Pictures(), (std::vector<std::string>{"img000.bmp", "img001.bmp", "img002.bmp", "img003.bmp"}));
+    ui::testing::ProcessPending();
+    EXPECT_FALSE(Frame()->IsComposing());
+}
+
 // An STM6 whose step query goes unanswered once, at the series' first move: nothing is taken
 // with a step the drive did not report (no picture, no 1PULSE of 0), the series ends with 878.
 TEST_F(AutoCapture, Stm6StepQueryUnansweredOnceSavesNothing) {

@@ -7,12 +7,15 @@
 #include "shell/frame/TopMenuDialog.h"
 
 #include "platform/Settings.h"
+#include "shell/core/capture/ZPositionRule.h"
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -308,8 +311,8 @@ TEST_F(AutoPanel, AddAndStepsOnlyWithWhatTheDriveReported) {
     EXPECT_TRUE(editor->CellTexts().empty());
     EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{vtid::str::WrongController});
     emulator->SetFailureMode(FailureMode::None);
-    Reconnect();
     editor->OnCancel();
+    Reconnect();
 
     sink.ClearShown();
     emulator->SetTravelLimits(-1000, 45); // 5 pulses above the zero
@@ -318,6 +321,40 @@ TEST_F(AutoPanel, AddAndStepsOnlyWithWhatTheDriveReported) {
     EXPECT_EQ(emulator->ProgramPosition(), 45);
     EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{vtid::str::WrongController});
     EXPECT_EQ(panel->GetDlgItemText(vtid::AutoPanel::ZPosition).ToStdString(), "5.000");
+}
+
+// A controller silent when the panel opens: the user is told once its opening check has failed,
+// and the panel goes on without one: 撮影開始 and the steps say why they do nothing, and send
+// nothing. Chosen again in the controller dialog once it answers, it shows its Z at once, from
+// the stored zero (no zero was pending after a check that failed).
+TEST_F(AutoPanel, AControllerSilentAtOpenIsToldAndThePanelSaysWhyItDoesNothing) {
+    CScriptedMessageSink sink(IDOK);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Start("mmc2", 1, 0.5, 40, 0, "", [this] { emulator->SetFailureMode(FailureMode::Silent); }));
+    std::printf("panel opened in front of a silent controller: message %u after %.1f s\n",
+                sink.ShownIds().empty() ? 0u : sink.ShownIds().front(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{vtid::str::WrongController});
+    CMultiView* view = Frame()->CaptureView();
+    EXPECT_EQ(view->Motion().ControllerType(), CTRL_NONE);
+    EXPECT_EQ(panel->GetDlgItemText(vtid::AutoPanel::ZPosition).ToStdString(), "");
+
+    emulator->SetFailureMode(FailureMode::None);
+    emulator->ClearLog();
+    sink.ClearShown();
+    app->m_strAutoDir = folder;
+    app->m_strAutoPath = folder + "/img.bmp";
+    ui::testing::Type(Item(vtid::AutoPanel::EndPosition), "10");
+    ui::testing::Type(Item(vtid::AutoPanel::Interval), "5");
+    Click(vtid::AutoPanel::StartCapture);
+    Click(vtid::AutoPanel::StepUp);
+    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>(2, vtid::str::WrongController));
+    EXPECT_TRUE(emulator->Received().empty());
+
+    Reconnect(CTRL_MMC2);
+    EXPECT_EQ(view->Motion().ControllerType(), CTRL_MMC2);
+    EXPECT_EQ(panel->GetDlgItemText(vtid::AutoPanel::ZPosition).ToStdString(), "20.000"); // (40 - 0) x 0.5
+    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>(2, vtid::str::WrongController));
 }
 
 // The zero the panel could not take when it opened: the user is told at once, and it is taken at
@@ -336,39 +373,43 @@ TEST_F(AutoPanel, AZeroNotTakenAtOpenIsToldAndTakenAtTheFirstRead) {
     EXPECT_EQ(Frame()->CaptureView()->m_nZOrigin, 30);
 }
 
-// A switch from the STM6 to another controller: that drive's own calibration is used and shown
-// (the STM6's step never replaced it), and the jog buttons are there at once.
-TEST_F(AutoPanel, ASwitchFromTheStm6ShowsTheNewTypesStepAndButtons) {
+// A switch from the STM6 to another controller through the controller dialog: that drive's own
+// calibration is used and shown (the STM6's step never replaced it), the jog buttons are there
+// and the Z shown is the new drive's, at once.
+TEST_F(AutoPanel, ASwitchFromTheStm6ShowsTheNewTypesStepButtonsAndZ) {
     ASSERT_TRUE(Start("stm6", 5, 1.0));
+    CScriptedMessageSink sink(IDOK);
     EXPECT_EQ(panel->GetDlgItemText(vtid::AutoPanel::PulseSize).ToStdString(), "0.0500 um/pulse");
     EXPECT_FALSE(Shown(vtid::AutoPanel::JogUp));
-    ASSERT_TRUE(panel->ReadZ()); // the STM6's 0.05 um step taken
+    ASSERT_TRUE(panel->MoveToZ(5.0)); // the STM6's 0.05 um step taken
+    EXPECT_EQ(panel->GetDlgItemText(vtid::AutoPanel::ZPosition).ToStdString(), "5.000");
     CMultiView* view = Frame()->CaptureView();
-    // The MMC-2 on the same port name, as the controller dialog opens it.
+    // The MMC-2 on the same port name, chosen in the controller dialog.
     EmulatorOptions options;
     options.positionFile = "";
     Mmc2Emulator mmc2(options);
     ASSERT_TRUE(mmc2.Start());
+    mmc2.SetAxisPosition(1, 7);
     ::setenv("VANTOREL_COM1", mmc2.SlavePath().c_str(), 1);
-    view->Stage().SetType(CTRL_MMC2);
-    const CommArgs c = view->Stage().GetCommArgs();
-    ASSERT_TRUE(view->Stage().Open(c.port, c.baud, c.data, c.parity, c.stop, c.flow));
-    view->Stage().Close();
-    view->Motion().ControllerChanged();
-    panel->OnControllerChanged();
+    Reconnect(CTRL_MMC2);
+    ASSERT_EQ(view->Motion().ControllerType(), CTRL_MMC2);
+    const double z = ZDisplaySign(view->m_bReverseZ != 0, view->m_comm.side) * (7 - view->m_nZOrigin) * 1.0;
+    EXPECT_EQ(panel->GetDlgItemText(vtid::AutoPanel::ZPosition).ToStdString(), wxString::Format("%.3f", z));
     // A 1 um step is one pulse of this drive's calibration, not 20 of the STM6's step.
     dynamic_cast<wxComboBox*>(Item(vtid::AutoPanel::JogStep))->SetValue("1");
     mmc2.ClearLog();
     Click(vtid::AutoPanel::StepUp);
     const std::vector<std::string> sent = mmc2.Commands();
     EXPECT_NE(std::find(sent.begin(), sent.end(), "M:YP1\r\n"), sent.end());
-    EXPECT_EQ(mmc2.ProgramPosition(), 1);
+    EXPECT_EQ(mmc2.ProgramPosition(), 8);
     EXPECT_TRUE(Shown(vtid::AutoPanel::JogUp));
     EXPECT_TRUE(Shown(vtid::AutoPanel::JogDown));
     EXPECT_EQ(panel->GetDlgItemText(vtid::AutoPanel::PulseSize).ToStdString(), "1.0000  um/pulse");
     EXPECT_EQ(view->m_d1Pulse, 1.0);
     EXPECT_EQ(view->Motion().CurrentStep(), std::optional<double>(1.0));
     EXPECT_DOUBLE_EQ(ReadIniDouble("ZCALIBRATION", "1PULSE", 0.0), 1.0);
+    EXPECT_TRUE(sink.ShownIds().empty());
+    CloseProgram(); // before the drive goes
 }
 
 // The controller dialog checks an MⅡ with the stored speed preset, not the default one.

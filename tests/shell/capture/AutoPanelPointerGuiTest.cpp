@@ -2,14 +2,22 @@
 // axis until it is let go, and whatever ends the hold (the release, another window taking the
 // pointer, the focus leaving, the button going) stops the axis and leaves the pointer free.
 #include "AutoPanelFixture.h"
+#include "XServerInput.h"
 
+#include "devices/serial/AbortKeys.h"
+#include "devices/serial/gui/SerialGuiServices.h"
 #include "ids/VantorelIds.h"
+#include "shell/capture/SelectedBox.h"
+#include "shell/capture/TakePicStatic.h"
 #include "shell/controls/ButtonOn.h"
+#include "ui/MessageBoxes.h"
 #include "ui/testing/Pointer.h"
 
 #include <wx/frame.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 
 namespace {
 
@@ -93,7 +101,7 @@ TEST_F(AutoPanelPointer, EachReleaseStopsTheJogAndFreesThePointer) {
     ASSERT_TRUE(PointerRelease());
     EXPECT_TRUE(PumpUntil([&] { return !sink.ShownIds().empty(); }, 15000));
     EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{vtid::str::WrongController});
-    emulator->SetFailureMode(FailureMode::None);
+    emulator->SetFailureMode(FailureMode{}); // None (X11 takes the name here)
 }
 
 TEST_F(AutoPanelPointer, ALostGrabALostFocusOrAClosedButtonStopsTheJog) {
@@ -174,6 +182,125 @@ TEST_F(AutoPanelPointer, MIIJogOpensAndClosesTheController) {
     EXPECT_EQ(seen.front(), "RMT:ON\r\n");
     EXPECT_EQ(seen.back(), "RMT:OFF\r\n");
     EXPECT_DOUBLE_EQ(panel->CurrentZ(), static_cast<double>(emulator->ProgramPosition() - before));
+}
+
+} // namespace
+
+namespace {
+
+// The status queries the controller has had since the `move`-th move of a series (1: the first),
+// before the next one.
+size_t QueriesAfterMove(const std::vector<std::string>& commands, int move) {
+    int moves = 0;
+    size_t queries = 0;
+    for (const std::string& c : commands) {
+        if (c.rfind("A:", 0) == 0 || c == "G:\r\n")
+            ++moves;
+        else if (moves == move && c == "Q:\r\n")
+            ++queries;
+    }
+    return queries;
+}
+
+// The program's own abort keys (the X server's Esc and right button), for the length of a test.
+struct ProgramAbortKeys {
+    ProgramAbortKeys() { InstallSerialGuiServices(); }
+    ~ProgramAbortKeys() { SetAbortKeySource({}); }
+};
+
+// The program's message boxes, each noted.
+class NotedBoxes : public ui::WxMessageSink {
+public:
+    int Show(UINT id, UINT type, const std::vector<std::string>& args) override {
+        ids.push_back(id);
+        return ui::WxMessageSink::Show(id, type, args);
+    }
+    std::vector<UINT> ids;
+};
+
+// Esc or the right button tapped while a series waits on a controller that answers every query
+// 2.5 s late, at the moments a wait does not look at the keys: during its last status query or
+// during the read after it. The series stops as after 停止 (中止しました, the pictures taken so
+// far kept, nothing composed), whichever key, and the box stays until the user closes it (the
+// key's own press does not close it); a step the right button stops is no controller failure
+// either.
+TEST_F(AutoPanelPointer, AnAbortKeyTappedWhileTheControllerAnswersLateStopsTheSeries) {
+    speedScale = 1e9; // a move ends before the first query of its wait is answered
+    ASSERT_TRUE(Start("mmc2", 1, 1.0));
+    const ProgramAbortKeys keys;
+    CScriptedMessageSink sink(IDOK);
+    // The right button lands on the travel diagram, which takes no click.
+    ASSERT_TRUE(PointerTo(panel->Diagram(), wxPoint(panel->Diagram()->GetClientSize().x / 2, 10)));
+    ui::testing::Type(Item(vtid::AutoPanel::StartPosition), "0");
+    ui::testing::Type(Item(vtid::AutoPanel::EndPosition), "100");
+    ui::testing::Type(Item(vtid::AutoPanel::Interval), "10");
+    ui::testing::Click(Item(vtid::AutoPanel::AutoCompose));
+    emulator->SetReplyDelay(2500);
+    struct Tap {
+        xinput::TapFromThread::Key key;
+        const char* name;
+        int move;     // during the queries after this move
+        size_t query; // this many of them sent: 1 the wait's only (last) one, 2 the read
+        size_t pictures;
+    };
+    for (const Tap& t : {Tap{xinput::TapFromThread::Key::Escape, "esc", 2, 1, 1},
+                         Tap{xinput::TapFromThread::Key::RightButton, "right", 3, 2, 2}}) {
+        SCOPED_TRACE(t.name);
+        const std::string dir = folder + "/" + t.name;
+        std::filesystem::create_directories(dir);
+        ScriptFileDialogs({dir + "/img.bmp"});
+        Click(vtid::AutoPanel::SelectPath);
+        NotedBoxes boxes;
+        const CMessageSinkScope boxScope(&boxes);
+        bool boxStayed = false;
+        ui::testing::WhenModal([&](wxDialog* box) {
+            boxStayed = box->IsShown();
+            box->EndModal(wxID_OK);
+        });
+        emulator->ClearLog();
+        const auto start = std::chrono::steady_clock::now();
+        std::atomic<double> tappedAt{0.0};
+        {
+            xinput::TapFromThread tap(t.key, [&] {
+                if (QueriesAfterMove(emulator->Commands(), t.move) < t.query)
+                    return false;
+                tappedAt = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                return true;
+            });
+            Click(vtid::AutoPanel::StartCapture);
+            EXPECT_TRUE(tap.Tapped());
+        }
+        const double ended = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto taken = static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+        std::printf("replies 2.5 s late, %s tapped at +%.1f s: series ended at +%.1f s, %s, %zu of 11 "
+                    "pictures\n",
+                    t.name, tappedAt.load(), ended,
+                    panel->LastSeriesEnd() == CAutoDialog::SeriesEnd::Stopped ? "stopped" : "not stopped",
+                    taken);
+        EXPECT_EQ(panel->LastSeriesEnd(), CAutoDialog::SeriesEnd::Stopped);
+        EXPECT_EQ(boxes.ids, std::vector<UINT>{vtid::str::CaptureStopped});
+        EXPECT_TRUE(boxStayed);
+        EXPECT_EQ(taken, t.pictures);
+        EXPECT_EQ(Frame()->SelectedBox()->Entries().size(), t.pictures + 1);
+        ui::testing::ProcessPending();
+        EXPECT_FALSE(Frame()->IsComposing());
+        EXPECT_EQ(app->m_pResultFrame, nullptr);
+    }
+
+    // A step whose wait sees the right button: the drive is stopped, and no controller message.
+    emulator->SetReplyDelay(0);
+    emulator->SetFailureMode(FailureMode::NeverStop);
+    emulator->ClearLog();
+    {
+        xinput::TapFromThread tap(xinput::TapFromThread::Key::RightButton,
+                                  [&] { return QueriesAfterMove(emulator->Commands(), 1) >= 2; });
+        Click(vtid::AutoPanel::StepUp);
+        EXPECT_TRUE(tap.Tapped());
+    }
+    const std::vector<std::string> sent = emulator->Commands();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "L:W\r\n"), sent.end());
+    EXPECT_TRUE(sink.ShownIds().empty());
+    emulator->SetFailureMode(FailureMode{}); // None (X11 takes the name here)
 }
 
 } // namespace

@@ -213,8 +213,16 @@ TEST_F(ManualCapture, StageGivesTheHeight) {
     Click(vtid::ManualPanel::TakePicture);
     EXPECT_EQ(panel->GetDlgItemText(vtid::ManualPanel::Height).ToStdString(), "-5.000");
     EXPECT_TRUE(sink.ShownIds().empty());
-    // The stage stops answering: no picture under the last height.
+    // Without a Z calibration the stage gives no height (a step of 0 gave 0 anywhere): 886, and
+    // no picture is saved under one.
     const std::set<std::string> before = Files(series);
+    view->m_d1Pulse = 0.0;
+    Click(vtid::ManualPanel::TakePicture);
+    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{vtid::str::NoDistance});
+    EXPECT_EQ(Files(series), before);
+    view->m_d1Pulse = 0.5;
+    sink.ClearShown();
+    // The stage stops answering: no picture under the last height.
     stage.SetFailureMode(FailureMode::Silent);
     Click(vtid::ManualPanel::TakePicture);
     EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{vtid::str::WrongController});

@@ -1,7 +1,9 @@
 // The stage motion against emulated drives on pseudo terminals: an STM6 step query that goes
 // unanswered is a failed read that keeps the last step, a drive that stops short of its target
-// fails the move although it answers, and a zero not taken at the panel's open is taken at the
-// first read that answers, before anything moves.
+// or is read elsewhere after its wait fails the move although it answers, a zero not taken at the
+// panel's open is taken at the first read that answers, before anything moves, a kept Z needs
+// two reads that agree and a known step, and an abort key stops an action without a message.
+#include "devices/serial/AbortKeys.h"
 #include "devices/serial/XyTblCtrl.h"
 #include "ids/VantorelIds.h"
 #include "platform/ScriptedMessageSink.h"
@@ -10,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -106,6 +111,130 @@ TEST_F(StageMotionTest, AZeroNotTakenAtOpenIsTakenAtTheFirstReadBeforeAnyMove) {
     EXPECT_EQ(uncalibrated.LastFailure(), static_cast<UINT>(vtid::str::NoDistance));
     for (const std::string& c : emu.Commands())
         EXPECT_NE(c.rfind("A:", 0), 0u) << c;
+}
+
+// The drive's wait ends at rest at the target, and the read after it finds the drive elsewhere:
+// the move has not reached its target (the MMC-2, exactly), except for an STM6 read one pulse
+// short, as the truncation of its decimal reading gives.
+TEST_F(StageMotionTest, AMoveSucceedsOnlyWhereTheReadAfterItsWaitFindsTheDrive) {
+    {
+        Mmc2Emulator emu(Options(8.0));
+        ASSERT_TRUE(Open(emu, CTRL_MMC2));
+        StageMotion motion = Motion(1, 1.0);
+        emu.SetCreepAfterRest(3, 1, "Q:"); // the wait's status at rest, then the read
+        EXPECT_FALSE(motion.MoveToZ(20.0));
+        EXPECT_EQ(emu.ProgramPosition(), 23);
+        EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{vtid::str::WrongController});
+    }
+    sink.ClearShown();
+    Stm6Emulator emu(Options(8.0));
+    ASSERT_TRUE(Open(emu, CTRL_STM6));
+    StageMotion motion = Motion(-1, 1.0);
+    emu.SetCreepAfterRest(1, 2, "1 READ?"); // the wait's two equal readings, then the read
+    const std::optional<StageReading> at = motion.MoveToZ(2.0); // 40 steps
+    ASSERT_TRUE(at);
+    EXPECT_EQ(emu.ControllerCount(), 39);
+    EXPECT_EQ(at->pulses, -39);
+    EXPECT_TRUE(sink.ShownIds().empty());
+}
+
+// A Z or a count that is kept is taken only from two reads that agree (an earlier poll's answer
+// come late is refused), and a Z only with a known step; the Z calibration's count needs none.
+TEST_F(StageMotionTest, AKeptPositionNeedsTwoAgreeingReadsAndAZNeedsAKnownStep) {
+    Mmc2Emulator emu(Options(8.0));
+    ASSERT_TRUE(Open(emu, CTRL_MMC2));
+    emu.SetAxisPosition(1, 161);
+    origin = 1;
+    StageMotion motion = Motion(1, 0.5);
+    const std::string earlier = "        0,      600,K,K,R\r\n";
+    emu.QueueReply(earlier);
+    EXPECT_FALSE(motion.RecordZ());
+    emu.QueueReply(earlier);
+    EXPECT_FALSE(motion.RecordAxisZ());
+    emu.QueueReply(earlier);
+    EXPECT_FALSE(motion.RecordCount());
+    emu.QueueReply(earlier);
+    EXPECT_FALSE(motion.SetZero());
+    EXPECT_EQ(origin, 1);
+    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>(4, vtid::str::WrongController));
+    const std::optional<StageReading> kept = motion.RecordZ();
+    ASSERT_TRUE(kept);
+    EXPECT_DOUBLE_EQ(kept->z, 80.0);
+    EXPECT_DOUBLE_EQ(motion.RecordAxisZ().value_or(StageReading{}).z, 80.5);
+
+    // No Z calibration: no Z is read, no jog starts (nothing is sent for it); the count is.
+    sink.ClearShown();
+    StageMotion uncalibrated = Motion(1, 0.0);
+    emu.ClearLog();
+    EXPECT_FALSE(uncalibrated.ReadZ());
+    EXPECT_FALSE(uncalibrated.RecordAxisZ());
+    EXPECT_FALSE(uncalibrated.StartJog(1));
+    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>(3, vtid::str::NoDistance));
+    for (const std::string& c : emu.Commands())
+        EXPECT_TRUE(c.rfind("J:", 0) != 0 && c != "G:\r\n") << c;
+    EXPECT_EQ(uncalibrated.RecordCount(), std::optional<int>(161));
+}
+
+// Esc as the window layer's key state gives it, pressed once, at a moment the test chooses.
+class StageMotionKeys : public StageMotionTest {
+protected:
+    void SetUp() override {
+        previous = SetAbortKeySource([this](int vk) -> SHORT {
+            if (vk != VK_ESCAPE)
+                return 0;
+            return (std::exchange(pressed, false) || (pressWhen && pressWhen())) ? 1 : 0;
+        });
+    }
+    void TearDown() override {
+        SetAbortKeySource(previous);
+        StageMotionTest::TearDown();
+    }
+    bool pressed = false;
+    std::function<bool()> pressWhen;
+    AbortKeySource previous;
+};
+
+// A press that no wait looked at stops the action before its next move; a press the wait sees
+// stops the drive; neither is told as a fault of the controller. A press from before an action
+// is not its own.
+TEST_F(StageMotionKeys, AnAbortKeyStopsTheActionAndIsNoControllerFault) {
+    Mmc2Emulator emu(Options(8.0));
+    ASSERT_TRUE(Open(emu, CTRL_MMC2));
+    StageMotion motion = Motion(1, 1.0);
+    {
+        const StageMotion::Hold hold(motion);
+        ASSERT_TRUE(motion.MoveToZ(10.0));
+        pressed = true; // after the last look of that move
+        emu.ClearLog();
+        EXPECT_FALSE(motion.MoveToZ(20.0));
+        EXPECT_TRUE(motion.StoppedByUser());
+        EXPECT_FALSE(motion.Step(5.0)); // and it holds for the rest of the action
+        EXPECT_TRUE(motion.StoppedByUser());
+        EXPECT_TRUE(hold.StopAsked());
+        for (const std::string& c : emu.Commands())
+            EXPECT_TRUE(c.rfind("A:", 0) != 0 && c.rfind("M:", 0) != 0) << c;
+    }
+    EXPECT_EQ(emu.ProgramPosition(), 10);
+    pressed = true;
+    ASSERT_TRUE(motion.MoveToZ(20.0));
+    // Seen by the wait of a drive that does not come to rest: it is stopped, and the Z shown is
+    // where it stands then.
+    emu.SetFailureMode(FailureMode::NeverStop);
+    emu.ClearLog();
+    pressWhen = [&emu] {
+        const std::vector<std::string> c = emu.Commands();
+        return std::count(c.begin(), c.end(), "Q:\r\n") >= 2;
+    };
+    std::vector<int> shown;
+    motion.SetOnReading([&shown](const StageReading& r) { shown.push_back(r.pulses); });
+    EXPECT_FALSE(motion.MoveToZ(1000.0));
+    EXPECT_TRUE(motion.StoppedByUser());
+    const std::vector<std::string> sent = emu.Commands();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "L:W\r\n"), sent.end());
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(sink.ShownIds().empty());
+    pressWhen = nullptr;
+    emu.SetFailureMode(FailureMode::None);
 }
 
 } // namespace

@@ -1,0 +1,133 @@
+// recorded_z_bench: how often a Z that the capture windows keep is wrong, through the stage motion
+// (StageMotion) on every driver, against a line that drops 1 % of its bytes both ways and against
+// a controller that sends every reply 12 s or 15 s late. A kept Z (RecordZ: a start or an end of
+// the range, a listed position; the manual height, the Z calibration's points and a zero are
+// taken the same way) needs two reads that agree; --single measures the single read (ReadZ)
+// instead, under the same faults. Each cycle moves the drive through the service (the move may
+// fail under the fault), lets the emulated axis come to rest and reads once; a read that succeeds
+// with another count than the emulator's is wrong.
+//   recorded_z_bench [--single] [--cycles N] [--late-cycles N] [drop|late12|late15...]
+//   (default: 80 cycles with dropped bytes, 6 with late replies, every fault)
+// Each driver runs in a process of its own against an emulator of its own, side by side.
+#include "bench/latereply/BenchDrive.h"
+#include "devices/serial/XyTblCtrl.h"
+#include "shell/core/capture/StageMotion.h"
+#include "tools/emulators/Emulators.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Plain data: it crosses a pipe from the driver's process.
+struct Result {
+    int good = 0;    // reads that succeeded
+    int wrong = 0;   // of them, with another count than the drive's
+    int refused = 0; // reads that failed (878: unanswered, or two reads that disagreed)
+    double seconds = 0;
+    bool measured = false;
+};
+
+Result Measure(int type, const std::string& fault, int cycles, bool single) {
+    Result result;
+    if (type > CTRL_MII) // the PAT-001 has no controller type of the capture windows
+        return result;
+    char folder[] = "/tmp/vt-recordedz-XXXXXX";
+    if (!mkdtemp(folder))
+        return result;
+    const std::string link = std::string(folder) + "/com1";
+    EmulatorOptions o;
+    o.positionFile = std::string(folder) + "/position"; // not the caller's
+    std::unique_ptr<ControllerEmulator> emu = MakeEmulator(kBenchProtocols[type], o);
+    emu->SetLinkPath(link);
+    emu->Start();
+    setenv("VANTOREL_COM1", link.c_str(), 1);
+    CXyTblCtrl xy;
+    xy.SetType(type);
+    xy.Open(0, 12, 1, 0, 0, 0);
+    xy.Close();
+    if (type == CTRL_STM6)
+        xy.SetSpeed(2, 0, 5, 100);
+    else if (type == CTRL_SZX)
+        xy.SetSZXSpeedMode(1);
+    else if (type != CTRL_MFS)
+        xy.SetSpeed(2, 1000, 5000, 100);
+    StageMotion motion(
+        xy,
+        [] {
+            return StageMotion::Frame{1, 0, 1.0};
+        },
+        [](int) {});
+    (void)motion.ReadZ(StageMotion::Report::Caller); // the STM6 learns its step on a clean line
+    if (fault == "drop")
+        emu->SetDroppedBytes(0.01, 17);
+    else
+        emu->SetReplyDelay(fault == "late12" ? 12000 : 15000);
+    const auto start = Clock::now();
+    for (int i = 0; i < cycles; ++i) {
+        const double z = (i % 2 ? -1 : 1) * (20.0 + 15.0 * (i % 8));
+        (void)motion.MoveToZ(type == CTRL_STM6 ? z * 0.05 : z, StageMotion::Report::Caller);
+        const auto rest = Clock::now() + std::chrono::seconds(30);
+        while (emu->AxisMoving() && Clock::now() < rest)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::optional<StageReading> r =
+            single ? motion.ReadZ(StageMotion::Report::Caller) : motion.RecordZ(StageMotion::Report::Caller);
+        result.good += r ? 1 : 0;
+        result.wrong += r && r->pulses != emu->ProgramPosition() ? 1 : 0;
+        result.refused += r ? 0 : 1;
+    }
+    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    result.measured = true;
+    emu.reset();
+    std::remove(o.positionFile.c_str());
+    ::rmdir(folder);
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int cycles = 80;
+    int lateCycles = 6;
+    bool single = false;
+    std::vector<std::string> faults;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--single") {
+            single = true;
+        } else if (a == "--cycles" && i + 1 < argc) {
+            cycles = std::atoi(argv[++i]);
+        } else if (a == "--late-cycles" && i + 1 < argc) {
+            lateCycles = std::atoi(argv[++i]);
+        } else if (a == "drop" || a == "late12" || a == "late15") {
+            faults.push_back(a);
+        } else {
+            std::fprintf(stderr,
+                         "usage: %s [--single] [--cycles N] [--late-cycles N] [drop|late12|late15...]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    if (faults.empty())
+        faults = {"drop", "late12", "late15"};
+    std::printf("%s reads\n%-7s %-8s %6s %6s %8s %8s\n", single ? "single" : "kept (two agreeing)", "fault",
+                "driver", "wrong", "good", "refused", "time s");
+    for (const std::string& fault : faults) {
+        const int n = fault == "drop" ? cycles : lateCycles;
+        RunEveryDriver<Result>([&](int type) { return Measure(type, fault, n, single); },
+                               [&](int type, const Result* r) {
+                                   if (r && r->measured)
+                                       std::printf("%-7s %-8s %6d %6d %8d %8.0f\n", fault.c_str(),
+                                                   kBenchNames[type], r->wrong, r->good, r->refused,
+                                                   r->seconds);
+                               });
+    }
+    return 0;
+}
