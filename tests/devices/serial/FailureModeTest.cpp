@@ -15,11 +15,6 @@
 
 namespace {
 
-const char* ProtocolOf(int type) {
-    static const char* names[] = {"", "mmc2", "msc2", "mfs", "szx", "stm6", "qt", "qt", "ct7", "mii"};
-    return names[type];
-}
-
 class BadReplies : public ::testing::TestWithParam<std::tuple<int, FailureMode>> {};
 
 TEST_P(BadReplies, PositionReadFails) {
@@ -38,12 +33,7 @@ TEST_P(BadReplies, PositionReadFails) {
     p1 = p2 = 77;
     BOOL ok = xy.GetPosition(&p1, &p2);
     clock.RunFast(false);
-    if (type == 7 && mode == FailureMode::Garbage) {
-        // The two-axis query takes a line of another length as positions 0.
-        EXPECT_TRUE(ok);
-    } else {
-        EXPECT_FALSE(ok);
-    }
+    EXPECT_FALSE(ok);
     EXPECT_EQ(p1, 0);
     EXPECT_EQ(p2, 0);
 }
