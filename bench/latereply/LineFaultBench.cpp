@@ -296,46 +296,61 @@ public:
     Recovery(ControllerEmulator& emu, BenchDrive& drive, int limitS)
         : emu_(emu), drive_(drive), limitS_(limitS) {}
 
-    // Seconds since the recovery began.
+    // Seconds since the recovery began; `at` from the same clock.
     double Now() const { return Since(epoch_); }
+    double SecondsOf(Clock::time_point at) const {
+        return std::chrono::duration<double>(at - epoch_).count();
+    }
 
+    // The calls are told apart once the fault's end is known: it may be learnt late.
     RecoveryResult Run(const std::atomic<double>& ended, int cycles) {
         const auto start = Clock::now();
+        RecoveryResult r;
         int after = 0;
         for (int i = 0; after < cycles; ++i) {
             if (Since(start) > limitS_) {
-                r_.cut = true;
+                r.cut = true;
                 break;
             }
             const int target = (i % 2 ? -1 : 1) * (200 + 150 * (i % 8));
             const bool counted = ended.load() >= 0;
-            bool ok = Call(ended, [&] { return drive_.move(target); });
-            ok = ok && Call(ended, [&] { return drive_.wait(); });
+            bool ok = Call([&] { return drive_.move(target); });
+            ok = ok && Call([&] { return drive_.wait(); });
             const auto rest = Clock::now() + std::chrono::seconds(30);
             while (emu_.AxisMoving() && Clock::now() < rest)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             int pos = 0;
-            ok = Call(ended, [&] { return drive_.position(&pos); }) && ok;
+            ok = Call([&] { return drive_.position(&pos); }) && ok;
             if (counted)
                 ++after;
             if (!ok) // no spinning while the name is gone
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return r_;
+        const double end = ended.load();
+        for (const auto& c : calls_) {
+            if (end < 0)
+                break;
+            if (c.begun >= end) {
+                ++r.calls;
+                r.failures += c.ok ? 0 : 1;
+            }
+            if (c.ok && c.ended >= end && r.backAfter < 0)
+                r.backAfter = c.ended - end;
+        }
+        return r;
     }
 
 private:
-    bool Call(const std::atomic<double>& ended, const std::function<BOOL()>& call) {
+    struct CallRecord {
+        double begun;
+        double ended;
+        bool ok;
+    };
+
+    bool Call(const std::function<BOOL()>& call) {
         const double begun = Now();
-        const BOOL ok = call();
-        const double end = ended.load();
-        if (end >= 0 && begun >= end) {
-            ++r_.calls;
-            if (!ok)
-                ++r_.failures;
-        }
-        if (ok && end >= 0 && r_.backAfter < 0)
-            r_.backAfter = Now() - end;
+        const bool ok = call() != FALSE;
+        calls_.push_back({begun, Now(), ok});
         return ok;
     }
 
@@ -343,7 +358,7 @@ private:
     ControllerEmulator& emu_;
     BenchDrive& drive_;
     int limitS_;
-    RecoveryResult r_;
+    std::vector<CallRecord> calls_;
 };
 
 // The connection held open; `owed`: a reply is owed when the adapter is replugged with its name
@@ -362,8 +377,9 @@ RecoveryResult MeasureGap(int type, unsigned gapMs, bool owed, const Settings& s
     std::atomic<double> back{-1};
     line.emu->Replug(gapMs);
     std::thread watch([&] {
-        if (line.emu->WaitForTerminal(static_cast<int>(gapMs) + 10000))
-            back = recovery.Now();
+        Clock::time_point upAt;
+        if (line.emu->WaitForTerminal(static_cast<int>(gapMs) + 10000, &upAt))
+            back = recovery.SecondsOf(upAt);
     });
     RecoveryResult r = recovery.Run(back, 4);
     watch.join();

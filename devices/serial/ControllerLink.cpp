@@ -106,13 +106,13 @@ void ControllerLink::ClosePort() {
 }
 
 bool ControllerLink::Connect() {
-    if (connected) {
-        if (port.HasHandle() && !port.LineLost())
-            return false;
-        Gone(); // the device has gone: what it owed goes with it
-    } else if (port.HasHandle()) {
+    const bool gone = port.HasHandle() ? port.LineLost() : connected != FALSE;
+    if (connected && !gone)
+        return false;
+    if (gone)
+        Gone(); // the device has gone (or the port was closed at its failed read): what it owed goes
+    else if (port.HasHandle())
         ClosePort(); // the open or the set-up failed: closed, or held for what it still owes
-    }
     connected = OpenPort();
     return connected != FALSE;
 }

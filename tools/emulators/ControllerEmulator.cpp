@@ -99,6 +99,7 @@ bool ControllerEmulator::Start() {
         return false;
     }
     running_ = true;
+    plugAt_ = std::chrono::steady_clock::now();
     thread_ = std::thread([this] { Serve(); });
     return true;
 }
@@ -136,17 +137,21 @@ bool ControllerEmulator::Replug(unsigned gapMs) {
     return replugDone_ && replugOk_;
 }
 
-bool ControllerEmulator::WaitForTerminal(int ms) const {
+bool ControllerEmulator::WaitForTerminal(int ms, std::chrono::steady_clock::time_point* upAt) const {
     std::unique_lock<std::mutex> lock(mutex_);
-    return replugSeen_.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+    const bool up = replugSeen_.wait_for(lock, std::chrono::milliseconds(ms), [&] {
         return terminalUp_ || !running_;
     }) && terminalUp_;
+    if (upAt)
+        *upAt = plugAt_;
+    return up;
 }
 
 void ControllerEmulator::PlugInWhenDue() {
     if (terminalUp_ || std::chrono::steady_clock::now() < plugAt_)
         return;
     replugOk_ = OpenTerminal() && UpdateLink();
+    plugAt_ = std::chrono::steady_clock::now();
     terminalUp_ = true;
     ++replugs_;
     replugSeen_.notify_all();

@@ -126,8 +126,9 @@ public:
     // the old terminal has gone (for a gap of 0, once the new one is up); false when no new
     // terminal could be had at once.
     bool Replug(unsigned gapMs = 0);
-    // Waits up to `ms` until the terminal of the last replug is up; true when it is.
-    bool WaitForTerminal(int ms) const;
+    // Waits up to `ms` until the terminal of the last replug is up; true when it is. `upAt` (when
+    // given) gets the time it came up (that of the start without a replug).
+    bool WaitForTerminal(int ms, std::chrono::steady_clock::time_point* upAt = nullptr) const;
     // Keeps `path` a symbolic link to the current terminal from Start (or now) until Shutdown,
     // across replugs; a program pointed at the link finds the controller again after a replug.
     bool SetLinkPath(const std::string& path);
@@ -240,7 +241,7 @@ private:
     bool replugOk_ = false;
     unsigned replugGapMs_ = 0;
     bool terminalUp_ = true;
-    std::chrono::steady_clock::time_point plugAt_{};
+    std::chrono::steady_clock::time_point plugAt_{}; // when the new terminal is due, then when it came up
     unsigned replugs_ = 0;
     mutable std::condition_variable replugSeen_;
     bool havePositionWritten_ = false;
