@@ -578,21 +578,6 @@ bool EndsOnce(const std::string& line) {
     return line.find_first_of("\r\n") == end;
 }
 
-bool FindFirstInt(const std::string& text, size_t from, int* value) {
-    for (size_t i = from; i < text.size(); ++i) {
-        char c = text[i];
-        bool digit = c >= '0' && c <= '9';
-        bool sign = (c == '-' || c == '+') && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9';
-        if (digit || sign) {
-            size_t end = i + 1;
-            while (end < text.size() && text[end] >= '0' && text[end] <= '9')
-                ++end;
-            return ParseIntField(text, i, end, value);
-        }
-    }
-    return false;
-}
-
 bool WaitPositionSettled(CSerialPort& port, DWORD pauseMs, const std::function<BOOL(int*)>& read,
                          int* settled, const std::function<bool(int)>& atTarget) {
     DWORD start = GetTickCount();

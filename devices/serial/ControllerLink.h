@@ -224,8 +224,6 @@ bool ParseAlignedInt(const std::string& text, size_t from, size_t to, int* value
 // A reply line (CR LF kept) ends with its one line feed, at most a CR before it, and holds no
 // other CR: a line that ran into the next one (its line feed lost) holds a CR inside.
 bool EndsOnce(const std::string& line);
-// The first decimal number in text[from, end): a sign is taken when a digit follows it.
-bool FindFirstInt(const std::string& text, size_t from, int* value);
 
 // The wait for the end of a motion by position polling: reads the position, then again every
 // `pauseMs` (0: at once) until two readings in a row agree and `atTarget` takes the reading (true,
