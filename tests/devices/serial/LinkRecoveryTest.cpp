@@ -18,12 +18,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 // The adapter is replugged with its name absent for 0.2 s and for 1 s, idle and with a reply
-// owed, while the connection is held open (as during a series): a call while the name is absent
-// fails, and the first call after it came back reaches the controller, set up anew.
+// owed, while the connection is held open (as during a series) and a call is made while the name
+// is absent: the first call after it came back reaches the controller, set up anew.
 TEST_P(LineFault, AHeldConnectionComesBackWithTheNameOfItsDevice) {
     TestClock clock;
     ScratchFolder dir("vt-gap");
@@ -87,8 +88,8 @@ TEST(LineFaultSwitch, TheControllerChosenAfterAFaultGetsThePort) {
 }
 
 // A reply that lost a byte and no longer has its protocol's form is no answer: the read fails
-// rather than report the value the damage made. (The MS-C2's and the PAT-001's fixed lines lost a
-// character; the others: a digit of a padded field, a code digit, a decimal, a line feed.)
+// rather than report the value the damage made. (The fixed lines of the MMC-2, MS-C2 and QT-CM2
+// lost a digit; the others: a digit of a padded field, a code digit, a decimal, a line feed.)
 TEST_P(LineFault, AReplyThatBrokeItsFormIsNoAnswer) {
     TestClock clock;
     auto emu = StartOnCom1(MakeEmulator(ProtocolOf(GetParam()), FastOptions()));
