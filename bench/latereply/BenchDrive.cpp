@@ -25,7 +25,7 @@ BenchDrive PrepareDrive(int type) {
         ctrl->Close();
         ctrl->SetSpeed(500, 5000, 100);
         return {[ctrl](int* p) { return ctrl->GetPosition(p); }, [ctrl](int t) { return ctrl->MoveAbs(t); },
-                [ctrl] { return ctrl->WaitStop(); }};
+                [ctrl] { return ctrl->WaitStop(); }, [ctrl] { return ctrl->Open(0, 12, 1, 0, 0, 0); }};
     }
     auto xy = std::make_shared<CXyTblCtrl>();
     xy->SetType(type);
@@ -41,5 +41,6 @@ BenchDrive PrepareDrive(int type) {
                 int unused = 0;
                 return xy->GetPosition(&unused, p);
             },
-            [xy](int t) { return xy->MoveAbs(2, 0, t); }, [xy] { return xy->WaitStop(); }};
+            [xy](int t) { return xy->MoveAbs(2, 0, t); }, [xy] { return xy->WaitStop(); },
+            [xy] { return xy->Open(0, 12, 1, 0, 0, 0); }};
 }

@@ -22,6 +22,9 @@ struct BenchDrive {
     std::function<BOOL(int*)> position;
     std::function<BOOL(int)> move;
     std::function<BOOL()> wait;
+    // Opens the driver again and keeps the connection open, as a series does (the drivers that
+    // hold theirs then hold it until a close).
+    std::function<BOOL()> hold;
 };
 
 // Opens the driver of `type` on COM1 (and closes it again, so that every call makes its own

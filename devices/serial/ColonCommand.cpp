@@ -136,11 +136,16 @@ BOOL SendAbSpeed(ControllerLink& link, int axes, int low, int high, int rate) {
     }
 }
 
+bool IsStateLetter(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
 bool ParseAbStatus(const std::string& line, ColonStatus& status) {
-    if (line.size() != 23 || line[21] != '\r' || line[22] != '\n')
+    if (line.size() != 23 || line[10] != ',' || line[21] != '\r' || line[22] != '\n' ||
+        !IsStateLetter(line[9]) || !IsStateLetter(line[20]))
         return false;
     ColonStatus s;
-    if (!ParseIntField(line, 0, 9, &s.pos1) || !ParseIntField(line, 11, 20, &s.pos2))
+    if (!ParseAlignedInt(line, 0, 9, &s.pos1) || !ParseAlignedInt(line, 11, 20, &s.pos2))
         return false;
     s.state1 = ColonStateOfLetter(line[9]);
     s.state2 = ColonStateOfLetter(line[20]);
@@ -155,6 +160,10 @@ BOOL CColonCtrl::Open(int port, int baud, int data, int parity, int stop, int fl
 BOOL CColonCtrl::Close() {
     m_Link.CloseIfConnected();
     return TRUE;
+}
+
+void CColonCtrl::Release() {
+    m_Link.Release();
 }
 
 BOOL CColonCtrl::Stop() {

@@ -19,6 +19,8 @@ struct ColonStatus {
 
 // 'D' 0 (driving), 'E' 1, 'H' 2, 'L' 3, 'K' 4, 'C' 5; anything else -1.
 int ColonStateOfLetter(char c);
+// Whether a status line holds a state letter there (an upper-case letter, known or not).
+bool IsStateLetter(char c);
 
 int ClampInt(int value, int low, int high);
 
@@ -52,8 +54,8 @@ BOOL SendAbJog(ControllerLink& link, int axes, int dir1, int dir2);
 // "D:A" / "D:B" with "%d,%d,%d" (already clamped); axes 0 sends the A command, then the B one.
 BOOL SendAbSpeed(ControllerLink& link, int axes, int low, int high, int rate);
 
-// The 23-character two-axis line: position A in 0..8, state A at 9, position B in 11..19, state
-// B at 20, CR LF at 21.
+// The 23-character two-axis line: position A right-aligned in 0..8, state letter A at 9, a comma
+// at 10, position B right-aligned in 11..19, state letter B at 20, CR LF at 21.
 bool ParseAbStatus(const std::string& line, ColonStatus& status);
 
 // Base of the colon-command drivers: the stored connection, the facade's open and close, and the
@@ -64,6 +66,8 @@ public:
 
     BOOL Open(int port, int baud, int data, int parity, int stop, int flow);
     BOOL Close();
+    // Gives the port up for the driver of another controller (ControllerLink::Release).
+    void Release();
     BOOL Stop();
     // ColonWaitStop with the driver's status; the axes must also have come to rest at their known
     // targets.

@@ -105,14 +105,22 @@ void ControllerLink::ClosePort() {
         port.Close();
 }
 
-bool ControllerLink::ReopenIfGone() {
-    if (!connected || (port.HasHandle() && !port.LineLost()))
+bool ControllerLink::Connect() {
+    const bool gone = port.HasHandle() ? port.LineLost() : connected != FALSE;
+    if (connected && !gone)
         return false;
+    if (gone)
+        Gone(); // the device has gone (or the port was closed at its failed read): what it owed goes
+    else if (port.HasHandle())
+        ClosePort(); // the open or the set-up failed: closed, or held for what it still owes
+    connected = OpenPort();
+    return connected != FALSE;
+}
+
+void ControllerLink::Release() {
     Gone();
-    held_ = false;
-    lines_.Clear();
-    connected = port.Open(nPort, nBaud, nStop, nParity, nData, nFlow);
-    return true;
+    connected = FALSE;
+    port.SetAutoConnect(1);
 }
 
 BOOL ControllerLink::Send(const char* text) {
@@ -205,6 +213,11 @@ int ControllerLink::NextPrefixed(DWORD start, DWORD limitMs, const std::string& 
         int n = NextLine(start, limitMs, raw);
         if (n != 1)
             return n;
+        if (!EndsOnce(raw)) {
+            // Two lines ran together (a line feed was lost): which replies they were is unknown.
+            MarkUnsure();
+            return -1;
+        }
         std::string line = Stripped(raw);
         if (!BeginsWith(line, prefix))
             continue;
@@ -320,7 +333,7 @@ bool ControllerLink::Query(const char* command, std::string& line, const LineChe
     Purge();
     auto taken = [&](const std::string& raw) {
         const std::string text = Stripped(raw);
-        return !IsNoise(text) && (!isAnswer || isAnswer(raw));
+        return !IsNoise(text) && EndsOnce(raw) && (!isAnswer || isAnswer(raw));
     };
     for (int tries = 0; tries < 3; ++tries) {
         // In step, a further answer within a short time replaces the first (a repeated reply that
@@ -418,8 +431,13 @@ bool ControllerLink::QueryPrefixed(const char* command, const std::string& prefi
             // A repeated reply may have come just before this one: a later line of the word is
             // the answer.
             std::string later;
-            while (NextPrefixed(GetTickCount(), kAnswerGraceMs, prefix, later) == 1)
+            int m = 0;
+            while ((m = NextPrefixed(GetTickCount(), kAnswerGraceMs, prefix, later)) == 1)
                 rest = later;
+            if (m == -1) {
+                rest.clear();
+                return false; // a later line that cannot be read: which one answered is unknown
+            }
             if (!lines_.text.empty()) {
                 lines_.Clear();
                 MarkUnsure();
@@ -533,19 +551,31 @@ bool ParseIntField(const std::string& text, size_t from, size_t to, int* value) 
     return true;
 }
 
-bool FindFirstInt(const std::string& text, size_t from, int* value) {
-    for (size_t i = from; i < text.size(); ++i) {
-        char c = text[i];
-        bool digit = c >= '0' && c <= '9';
-        bool sign = (c == '-' || c == '+') && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9';
-        if (digit || sign) {
-            size_t end = i + 1;
-            while (end < text.size() && text[end] >= '0' && text[end] <= '9')
-                ++end;
-            return ParseIntField(text, i, end, value);
-        }
-    }
-    return false;
+bool ParseWholeInt(const std::string& text, size_t from, size_t to, int* value) {
+    if (to > text.size() || from >= to)
+        return false;
+    size_t digits = from + (text[from] == '+' || text[from] == '-' ? 1 : 0);
+    if (digits >= to)
+        return false;
+    for (size_t i = digits; i < to; ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    return ParseIntField(text, from, to, value);
+}
+
+bool ParseAlignedInt(const std::string& text, size_t from, size_t to, int* value) {
+    while (from < to && from < text.size() && text[from] == ' ')
+        ++from;
+    return ParseWholeInt(text, from, to, value);
+}
+
+bool EndsOnce(const std::string& line) {
+    if (line.empty() || line.back() != '\n')
+        return false;
+    size_t end = line.size() - 1;
+    if (end > 0 && line[end - 1] == '\r')
+        --end;
+    return line.find_first_of("\r\n") == end;
 }
 
 bool WaitPositionSettled(CSerialPort& port, DWORD pauseMs, const std::function<BOOL(int*)>& read,

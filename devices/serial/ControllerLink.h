@@ -7,7 +7,8 @@
 // a reply is owed, or a line came that the link could not place, the link is out of step, and no
 // line is taken as an answer until it is back in step (see GetInStep). Lines arrive in the order
 // of their queries. An owed reply may also be lost: when no byte has come for kLateReplyMs the
-// debt ends. A port whose device has gone is closed and opened anew at the next command.
+// debt ends. A port whose device has gone is closed and opened anew at the next command, also
+// one held across commands, and so is a held connection whose open or set-up failed.
 #pragma once
 
 #include "devices/serial/SerialPort.h"
@@ -103,10 +104,17 @@ struct ControllerLink {
     // Closes the port; while replies are owed it stays open (held), so that none of them is
     // lost and their count stays true. The connected flag is cleared either way.
     void ClosePort();
-    // For a connection held across commands: when its device has gone (a read or write failed,
-    // the line hung up), closes the port and opens it anew with the stored arguments. True when
-    // it did (the connected flag is the open's result, and the driver sets the device up again).
-    bool ReopenIfGone();
+    // Brings up the connection of a command. One that is up (held across commands, or kept for
+    // a jog) and whose device is still there is used as it is: false. Otherwise the port is
+    // opened, anew when its device has gone (a read or write failed, the line hung up: what it
+    // owed is forgotten) or when the connection's open or set-up failed before: the connected
+    // flag is the open's result, true when the port opened now, and the driver then sets the
+    // device up. So a connection held from the facade's Open is tried again at every command.
+    bool Connect();
+    // Gives the port up for another driver (the user chose another controller): closes it, held
+    // or not, forgets what was owed, and leaves the connection closed with the auto-connect
+    // flag 1. Nothing is sent: the device on the line may not be this driver's.
+    void Release();
     // A command counts as sent when the port wrote more than 0 bytes. A failed write on a line
     // whose device has gone closes the port.
     BOOL Send(const char* text);
@@ -207,8 +215,15 @@ bool ReadPrefixedLine(CSerialPort& port, const std::string& prefix, std::string&
 // The decimal number (blanks, optional sign, digits) in text[from, to); false when the field
 // holds no digits or the value does not fit an int. Nothing past `to` is looked at.
 bool ParseIntField(const std::string& text, size_t from, size_t to, int* value);
-// The first decimal number in text[from, end): a sign is taken when a digit follows it.
-bool FindFirstInt(const std::string& text, size_t from, int* value);
+// The number that fills text[from, to) exactly: an optional sign and digits, nothing else (no
+// blank, no other character); false when it does not fit an int.
+bool ParseWholeInt(const std::string& text, size_t from, size_t to, int* value);
+// The number right-aligned in the fixed field text[from, to): blanks, then an optional sign and
+// digits up to the field's end.
+bool ParseAlignedInt(const std::string& text, size_t from, size_t to, int* value);
+// A reply line (CR LF kept) ends with its one line feed, at most a CR before it, and holds no
+// other CR: a line that ran into the next one (its line feed lost) holds a CR inside.
+bool EndsOnce(const std::string& line);
 
 // The wait for the end of a motion by position polling: reads the position, then again every
 // `pauseMs` (0: at once) until two readings in a row agree and `atTarget` takes the reading (true,

@@ -27,6 +27,9 @@ public:
     virtual BOOL Stop() = 0;
     // Waits for the end of a motion; a wait that fails stops the drive.
     virtual BOOL WaitStop() = 0;
+    // Gives the port up for the driver of another controller (ControllerLink::Release); the
+    // drive's own connection state goes with it.
+    virtual void Release() { m_Link.Release(); }
 
     CSerialPort& Port() { return m_Link.port; }
     const ControllerLink& Link() const { return m_Link; }

@@ -2,6 +2,7 @@
 
 #include "platform/Time.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -16,20 +17,18 @@ CHiroxCT7Ctrl::CHiroxCT7Ctrl() {
 }
 
 void CHiroxCT7Ctrl::OpenPort() {
-    if (m_Link.connected) {
-        // A connection held open whose device went away is opened anew and set up as at the open.
-        if (m_Link.ReopenIfGone()) {
-            m_bRemote = FALSE;
-            if (m_Link.connected)
-                m_Link.Send("\r\n");
-        }
-        return;
-    }
-    if (!m_Link.AutoConnect())
-        return;
-    m_Link.connected = m_Link.OpenPort();
-    if (m_Link.connected)
+    // A connection opened now (also one held open whose device went away, or that could not be
+    // opened before) starts with an empty line and is not in remote mode yet.
+    if (m_Link.Connect()) {
+        m_bRemote = FALSE;
         m_Link.Send("\r\n");
+    }
+}
+
+void CHiroxCT7Ctrl::Release() {
+    m_Link.Release();
+    m_bRemote = FALSE;
+    m_bJog = FALSE;
 }
 
 void CHiroxCT7Ctrl::ClosePort() {
@@ -105,7 +104,7 @@ BOOL CHiroxCT7Ctrl::QueryPosition(int* controllerPos) {
     std::string rest;
     if (!QueryStatus("@POS 1 ?\r\n", kPositionReply, rest))
         return FALSE;
-    return FindFirstInt(rest, 0, controllerPos) ? TRUE : FALSE;
+    return ParseWholeInt(rest, 0, rest.size(), controllerPos) ? TRUE : FALSE; // the number alone
 }
 
 BOOL CHiroxCT7Ctrl::ReadParameter(const char* number, int* value) {
@@ -113,7 +112,8 @@ BOOL CHiroxCT7Ctrl::ReadParameter(const char* number, int* value) {
     const std::string command = std::string("@SYS 1 ") + number + " ?\r\n";
     if (!QueryStatus(command.c_str(), kParameterReply, rest))
         return FALSE;
-    return FindFirstInt(rest, 0, value) ? TRUE : FALSE;
+    // The parameter's first value, alone or before the comma of a further one.
+    return ParseWholeInt(rest, 0, std::min(rest.find(','), rest.size()), value) ? TRUE : FALSE;
 }
 
 BOOL CHiroxCT7Ctrl::Open(int port, int baud, int data, int parity, int stop, int flow) {

@@ -33,6 +33,7 @@ public:
     BOOL WaitStop() override;
     BOOL Jog(int dir) override { return MoveJog(dir); }
     BOOL Stop() override { return MoveSlowStop(); }
+    void Release() override;
     bool IsJogging() const { return m_bJog != 0; }
     bool IsSpeedChanged() const { return m_bSpeedChanged != 0; }
     Ct7SpeedSet NormalSpeed() const { return m_Normal; }

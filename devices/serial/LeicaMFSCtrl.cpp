@@ -10,12 +10,15 @@ BOOL CLeicaMFSCtrl::Close(int /*autoConnect*/) {
 }
 
 bool CLeicaMFSCtrl::ParsePosition(const std::string& line, int* controllerPos) {
-    size_t end = line.size();
-    while (end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r'))
-        --end;
-    if (end < 7)
+    if (!EndsOnce(line))
         return false;
-    return ParseIntField(line, 6, end, controllerPos);
+    const size_t end = line.find_first_of("\r\n");
+    if (end < 7 || line[5] != ' ')
+        return false;
+    for (size_t i = 0; i < 5; ++i)
+        if (line[i] < '0' || line[i] > '9')
+            return false;
+    return ParseWholeInt(line, 6, end, controllerPos);
 }
 
 BOOL CLeicaMFSCtrl::GetPosition(int* pos) {

@@ -16,7 +16,8 @@ public:
     BOOL Stop() override;
     // Reads the position again at once (no pause) until two readings agree.
     BOOL WaitStop() override;
-    // The controller position of a reply line: the number from its seventh character on. The
-    // line must hold at least 7 characters before its CR LF.
+    // The controller position of a reply line: a five-digit code, a blank, and from the seventh
+    // character on the number (an optional sign and digits) up to the line's CR LF. A line of
+    // another form (a byte of it lost) is no position.
     static bool ParsePosition(const std::string& line, int* controllerPos);
 };

@@ -9,17 +9,10 @@ constexpr DWORD kSettlePauseMs = 30;
 } // namespace
 
 void CMIICtrl::Connect() {
-    // A connection held open whose device went away is opened anew and put in remote mode again.
-    if (m_Link.ReopenIfGone()) {
-        if (m_Link.connected)
-            SetRemote(TRUE);
-        return;
-    }
-    if (!m_Link.AutoConnect() || m_Link.connected)
-        return;
-    m_Link.connected = m_Link.OpenPort();
-    if (m_Link.connected)
-        SetRemote(TRUE);
+    // A connection opened now enters remote mode; so does one held open whose device went away,
+    // or whose open or entry into remote mode failed before.
+    if (m_Link.Connect())
+        m_Link.connected = SetRemote(TRUE);
 }
 
 void CMIICtrl::Disconnect() {

@@ -18,25 +18,42 @@ constexpr int kFineStepBit = 0x20;
 // given to nine decimals is within about half of that.
 constexpr double kPulseTolerance = 0.001;
 
-bool ParseDouble(const std::string& text, size_t& at, double* value) {
-    const char* begin = text.c_str() + at;
-    char* end = nullptr;
-    double v = std::strtod(begin, &end);
-    if (end == begin || !std::isfinite(v))
+// A decimal reading at `at`: an optional minus, digits, a point and digits (their count in
+// `*decimals`).
+bool ParseDecimal(const std::string& text, size_t& at, double* value, size_t* decimals) {
+    size_t i = at + (at < text.size() && text[at] == '-' ? 1 : 0);
+    auto digits = [&] {
+        const size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    if (digits() == 0 || i >= text.size() || text[i] != '.')
         return false;
-    at += static_cast<size_t>(end - begin);
+    ++i;
+    *decimals = digits();
+    if (*decimals == 0)
+        return false;
+    const double v = std::strtod(text.substr(at, i - at).c_str(), nullptr);
+    if (!std::isfinite(v))
+        return false;
+    at = i;
     *value = v;
     return true;
 }
 } // namespace
 
 void COlympusSTMCtrl::Connect() {
-    // A connection held open whose device went away is opened anew, not yet in remote mode.
-    if (m_Link.ReopenIfGone())
+    // A connection opened now (also one held open whose device went away, or that could not be
+    // opened before) is not in remote mode yet.
+    if (m_Link.Connect())
         m_bRemote = FALSE;
-    if (!m_Link.AutoConnect())
-        return;
-    m_Link.connected = m_Link.OpenPort();
+}
+
+void COlympusSTMCtrl::Release() {
+    m_Link.Release();
+    m_bRemote = FALSE;
+    m_bJog = FALSE;
 }
 
 void COlympusSTMCtrl::Disconnect() {
@@ -67,7 +84,7 @@ BOOL COlympusSTMCtrl::Acknowledged(const char* command, const char* prefix, int 
 
 BOOL COlympusSTMCtrl::QueryNumber(const char* command, const char* prefix, int* value) {
     std::string rest;
-    return Command(command, prefix, rest) && ParseIntField(rest, 0, rest.size(), value);
+    return Command(command, prefix, rest) && ParseWholeInt(rest, 0, rest.size(), value);
 }
 
 BOOL COlympusSTMCtrl::SetRemote(BOOL on) {
@@ -125,17 +142,21 @@ int COlympusSTMCtrl::PulsesOfReading(double z, int status) {
 bool COlympusSTMCtrl::ParseReading(const std::string& text, int mode, double* z) {
     size_t at = 0;
     double v = 0;
-    if (!ParseDouble(text, at, &v))
+    size_t decimals = 0;
+    if (!ParseDecimal(text, at, &v, &decimals))
         return false;
     if (mode == 0) {
         for (int i = 0; i < 2; ++i) {
+            size_t more = 0;
             if (at >= text.size() || text[at] != ',')
                 return false;
             ++at;
-            if (!ParseDouble(text, at, &v))
+            if (!ParseDecimal(text, at, &v, &more) || more != decimals)
                 return false;
         }
     }
+    if (at != text.size())
+        return false;
     *z = v;
     return true;
 }

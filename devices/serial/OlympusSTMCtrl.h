@@ -16,6 +16,7 @@ public:
     BOOL Jog(int dir) override;
     BOOL Stop() override;
     BOOL WaitStop() override;
+    void Release() override;
     BOOL SetSpeed(int high, int rate);
     double GetUmPerPulse();
     BOOL Reset();
@@ -27,7 +28,9 @@ public:
     // a thousandth of a pulse or less short of a whole pulse counting as that pulse.
     static int PulsesOfReading(double z, int status);
     // The Z value of a READ reply (the text after "0 READ:"): the third of three values in
-    // output mode 0, the only value in the other modes.
+    // output mode 0, the only value in the other modes. Each value is an optional minus, digits,
+    // a decimal point and digits; the values of one reply have as many decimals each and are
+    // separated by a comma alone. A reply of another form (a byte lost from it) is refused.
     static bool ParseReading(const std::string& text, int mode, double* z);
 
 private:

@@ -35,15 +35,12 @@ BOOL COlympusSZXMSCtrl::Acknowledged(const char* command, const char* prefix) {
 }
 
 void COlympusSZXMSCtrl::Connect() {
-    if (!m_Link.AutoConnect()) {
-        // A connection held open whose device went away is opened anew and logged in again.
-        if (m_Link.ReopenIfGone() && m_Link.connected)
-            m_Link.connected = Acknowledged("1LOG IN\r\n", "1LOG");
+    // A connection opened now logs in; so does one held open whose device went away, or whose
+    // open or login failed before. It counts as connected once the login is acknowledged.
+    if (!m_Link.Connect())
         return;
-    }
     m_Link.connected = FALSE;
-    if (m_Link.OpenPort())
-        m_Link.connected = Acknowledged("1LOG IN\r\n", "1LOG");
+    m_Link.connected = Acknowledged("1LOG IN\r\n", "1LOG");
 }
 
 void COlympusSZXMSCtrl::Disconnect() {
@@ -77,7 +74,7 @@ BOOL COlympusSZXMSCtrl::ReadPosition(int* pos) {
     std::string rest;
     if (!Exchange("1FCPOS?\r\n", "1FCPOS", rest))
         return FALSE;
-    return ParseIntField(rest, 0, rest.size(), pos) ? TRUE : FALSE;
+    return ParseWholeInt(rest, 0, rest.size(), pos) ? TRUE : FALSE; // the number alone
 }
 
 BOOL COlympusSZXMSCtrl::SendMove(int dist) {

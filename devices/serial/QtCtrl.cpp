@@ -2,28 +2,18 @@
 
 bool CQtCtrl::ParseStatus(const std::string& line, bool twoAxes, ColonStatus& status) {
     status = ColonStatus{};
-    size_t expected = twoAxes ? 23 : 12;
-    bool crlf = line.size() >= 2 && line[line.size() - 2] == '\r' && line[line.size() - 1] == '\n';
-    if (line.size() == expected && crlf) {
-        if (twoAxes)
-            return ParseAbStatus(line, status);
-        ColonStatus s;
-        if (!ParseIntField(line, 0, 9, &s.pos1))
-            return false;
-        s.state1 = ColonStateOfLetter(line[9]);
-        status = s;
-        return true;
-    }
     if (twoAxes)
-        return true; // positions 0, no state
-    // One-axis line of another length: the number before the state letter, the letter before
-    // CR LF.
-    if (!crlf || line.size() < 3)
+        return ParseAbStatus(line, status);
+    const bool crlf = line.size() >= 3 && line.compare(line.size() - 2, 2, "\r\n") == 0;
+    if (!crlf || !IsStateLetter(line[line.size() - 3]))
         return false;
     ColonStatus s;
-    if (!ParseIntField(line, 0, line.size() - 3, &s.pos1))
+    // The position right-aligned in its nine characters; in a line of another length it begins
+    // the line: a padded line of another length lost characters.
+    const size_t end = line.size() - 3;
+    if (!(line.size() == 12 ? ParseAlignedInt(line, 0, end, &s.pos1) : ParseWholeInt(line, 0, end, &s.pos1)))
         return false;
-    s.state1 = ColonStateOfLetter(line[line.size() - 3]);
+    s.state1 = ColonStateOfLetter(line[end]);
     status = s;
     return true;
 }

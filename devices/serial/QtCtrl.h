@@ -10,10 +10,12 @@ public:
     void SetType(int type) { m_nType = type; }
     int GetType() const { return m_nType; }
 
-    // A status line of the one-axis (12 characters) or two-axis (23 characters) query. A line of
-    // another length still counts: in the one-axis use its leading number is position A and the
-    // letter before CR LF is state A (a line without that number or shorter than 3 characters
-    // is refused); in the two-axis use it reports positions 0 and no state.
+    // A status line of the one-axis (12 characters) or two-axis (23 characters, as the MS-C2's)
+    // query. In the one-axis use a line of another length still counts when it begins with
+    // the number (an optional sign and digits, no blank) and the state letter follows it before
+    // CR LF; a line of 12 holds the number right-aligned in its first nine characters. The
+    // two-axis use takes its own form alone. Any other line is refused: a line that lost a byte
+    // is no status.
     static bool ParseStatus(const std::string& line, bool twoAxes, ColonStatus& status);
 
 protected:

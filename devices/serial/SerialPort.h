@@ -33,6 +33,8 @@ public:
 
     // True while a device handle is held (between a successful open and the close).
     bool HasHandle() const { return m_hComm != INVALID_COMM_HANDLE; }
+    // The device handle (INVALID_COMM_HANDLE when none is held), for the tests of a failing line.
+    CommHandle Handle() const { return m_hComm; }
     // True when a handle is held and its device has gone (hung up or removed): every later read
     // and write on it fails.
     bool LineLost() const { return HasHandle() && CommLineLost(m_hComm); }

@@ -10,7 +10,32 @@ CFocusDrive* CXyTblCtrl::FocusDrive() {
     }
 }
 
+CColonCtrl* CXyTblCtrl::ColonDriver() {
+    switch (m_nType) {
+    case CTRL_MMC2: return &m_Mmc2;
+    case CTRL_MSC2: return &m_Msc2;
+    case CTRL_QTCD1:
+    case CTRL_QTCM2: return &m_Qt;
+    case CTRL_MII: return &m_MII;
+    default: return nullptr;
+    }
+}
+
+void CXyTblCtrl::ReleaseOtherDrivers() {
+    CColonCtrl* const colon[] = {&m_Mmc2, &m_Msc2, &m_Qt, &m_MII};
+    for (CColonCtrl* driver : colon)
+        if (driver != ColonDriver())
+            driver->Release();
+    CFocusDrive* const focus[] = {&m_Mfs, &m_Szx, &m_Stm, &m_Ct7};
+    for (CFocusDrive* drive : focus)
+        if (drive != FocusDrive())
+            drive->Release();
+}
+
 BOOL CXyTblCtrl::Open(int port, int baud, int data, int parity, int stop, int flow) {
+    // The port may still be held by the driver of the type chosen before (for a reply it owes):
+    // it is this type's now.
+    ReleaseOtherDrivers();
     BOOL ok = FALSE;
     switch (m_nType) {
     case CTRL_MMC2: ok = m_Mmc2.Open(port, baud, data, parity, stop, flow); break;

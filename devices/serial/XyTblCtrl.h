@@ -60,6 +60,9 @@ public:
     }
     int GetType() const { return m_nType; }
 
+    // Opens the selected type's driver with these settings, after every other driver has given
+    // up the port it may still hold (a connection held open, or a reply it owes): the port is the
+    // selected controller's alone.
     BOOL Open(int port, int baud, int data, int parity, int stop, int flow);
     BOOL Close();
     BOOL GetPosition(int* p1, int* p2);
@@ -95,6 +98,10 @@ public:
     CFocusDrive* FocusDrive();
 
 private:
+    // The driver of the selected stage controller (MMC-2, MS-C2, QT, MⅡ); null for the others.
+    CColonCtrl* ColonDriver();
+    void ReleaseOtherDrivers();
+
     int m_nType = 0;
     CMmc2Ctrl m_Mmc2;
     CMsc2Ctrl m_Msc2;

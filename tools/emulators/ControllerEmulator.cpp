@@ -99,6 +99,7 @@ bool ControllerEmulator::Start() {
         return false;
     }
     running_ = true;
+    plugAt_ = std::chrono::steady_clock::now();
     thread_ = std::thread([this] { Serve(); });
     return true;
 }
@@ -122,7 +123,7 @@ bool ControllerEmulator::SetLinkPath(const std::string& path) {
     return !running_ || UpdateLink();
 }
 
-bool ControllerEmulator::Replug() {
+bool ControllerEmulator::Replug(unsigned gapMs) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!running_) {
         CloseTerminal();
@@ -130,9 +131,30 @@ bool ControllerEmulator::Replug() {
         return OpenTerminal() && UpdateLink();
     }
     replugWanted_ = true;
+    replugGapMs_ = gapMs;
     replugDone_ = false;
     replugSeen_.wait(lock, [&] { return replugDone_ || !running_; });
     return replugDone_ && replugOk_;
+}
+
+bool ControllerEmulator::WaitForTerminal(int ms, std::chrono::steady_clock::time_point* upAt) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const bool up = replugSeen_.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+        return terminalUp_ || !running_;
+    }) && terminalUp_;
+    if (upAt)
+        *upAt = plugAt_;
+    return up;
+}
+
+void ControllerEmulator::PlugInWhenDue() {
+    if (terminalUp_ || std::chrono::steady_clock::now() < plugAt_)
+        return;
+    replugOk_ = OpenTerminal() && UpdateLink();
+    plugAt_ = std::chrono::steady_clock::now();
+    terminalUp_ = true;
+    ++replugs_;
+    replugSeen_.notify_all();
 }
 
 unsigned ControllerEmulator::Replugs() const {
@@ -255,6 +277,11 @@ unsigned ControllerEmulator::LateReplies() const {
 void ControllerEmulator::QueueReply(std::string raw) {
     std::lock_guard<std::mutex> lock(mutex_);
     queued_.push_back(std::move(raw));
+}
+
+void ControllerEmulator::SendNow(const std::string& raw) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Transmit(raw);
 }
 
 void ControllerEmulator::SetTravelLimits(long low, long high) {
@@ -507,17 +534,22 @@ void ControllerEmulator::Serve() {
             std::lock_guard<std::mutex> lock(mutex_);
             if (replugWanted_) {
                 // The adapter goes: the client's terminal hangs up, and what was on its way is
-                // lost with it; then a new one comes up under the same name.
+                // lost with it; its name is absent for the gap, then a new one comes up under it.
                 replugWanted_ = false;
                 CloseTerminal();
                 delayed_.clear();
                 partial_.clear();
                 partialGarbled_ = false;
-                replugOk_ = OpenTerminal() && UpdateLink();
-                ++replugs_;
+                if (replugGapMs_ > 0 && !linkPath_.empty())
+                    ::unlink(linkPath_.c_str());
+                terminalUp_ = false;
+                plugAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(replugGapMs_);
+                replugOk_ = true;
+                PlugInWhenDue();
                 replugDone_ = true;
                 replugSeen_.notify_all();
             }
+            PlugInWhenDue();
         }
         pollfd p{master_, POLLIN, 0};
         int r = ::poll(&p, 1, 5);

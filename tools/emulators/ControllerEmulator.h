@@ -119,10 +119,16 @@ public:
     // owed are gone. A motion that was running goes on. 0 ends a spell.
     void SetSilentFor(unsigned ms);
     // A replug of the USB adapter: the pseudo terminal goes away (a client holding it gets a
-    // hang-up: its reads fail or end, its writes fail) and a new one comes up, under a new
-    // SlavePath and at the same LinkPath. The controller itself keeps everything: positions, modes,
-    // parameters, the faults set and the logs. False when no new terminal could be had.
-    bool Replug();
+    // hang-up: its reads fail or end, its writes fail) together with its LinkPath, and `gapMs`
+    // later (at once for 0) a new one comes up, under a new SlavePath and at the same LinkPath,
+    // as an adapter's name is absent for a while when it is replugged. The controller itself
+    // keeps everything: positions, modes, parameters, the faults set and the logs. Returns once
+    // the old terminal has gone (for a gap of 0, once the new one is up); false when no new
+    // terminal could be had at once.
+    bool Replug(unsigned gapMs = 0);
+    // Waits up to `ms` until the terminal of the last replug is up; true when it is. `upAt` (when
+    // given) gets the time it came up (that of the start without a replug).
+    bool WaitForTerminal(int ms, std::chrono::steady_clock::time_point* upAt = nullptr) const;
     // Keeps `path` a symbolic link to the current terminal from Start (or now) until Shutdown,
     // across replugs; a program pointed at the link finds the controller again after a replug.
     bool SetLinkPath(const std::string& path);
@@ -134,6 +140,9 @@ public:
     unsigned Replugs() const;
     // The next reply is replaced by these bytes (one queued text per reply).
     void QueueReply(std::string raw);
+    // Sends these bytes now, unasked, ahead of any reply still waiting for its time (a line the
+    // controller sends of its own accord).
+    void SendNow(const std::string& raw);
     // Gives every axis the travel limits low..high (in the controller's counts).
     void SetTravelLimits(long low, long high);
     // A drive that creeps after it came to rest: once a motion has ended, the first
@@ -184,6 +193,8 @@ private:
     bool OpenTerminal();
     void CloseTerminal();
     bool UpdateLink();
+    // Brings the new terminal of a replug up once its gap has passed (serving thread, lock held).
+    void PlugInWhenDue();
     // Takes a command line that arrived whole (lock held).
     void TakeLine(std::string line);
     // HandleCommand with the creep after rest (lock held).
@@ -235,6 +246,9 @@ private:
     bool replugWanted_ = false;
     bool replugDone_ = false;
     bool replugOk_ = false;
+    unsigned replugGapMs_ = 0;
+    bool terminalUp_ = true;
+    std::chrono::steady_clock::time_point plugAt_{}; // when the new terminal is due, then when it came up
     unsigned replugs_ = 0;
     mutable std::condition_variable replugSeen_;
     long creepPulses_ = 0;

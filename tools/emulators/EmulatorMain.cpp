@@ -3,11 +3,12 @@
 //                     [--mode silent|garbage|toolong|neverstop] [--reply-delay-ms N]
 //                     [--late-share X --late-ms MIN-MAX] [--lost-share X] [--lose-reply N]
 //                     [--extra-share X [--extra-kind ?|ok|copy|mix] [--extra-ms N]]
-//                     [--drop-share X] [--silent-ms N] [--seed N]
+//                     [--drop-share X] [--silent-ms N] [--replug-gap-ms N] [--seed N]
 // Prints the terminal's path (and makes PATH a symbolic link to it), then serves until SIGINT or
 // SIGTERM, which always end it (within three seconds whatever the client does). Point the
-// program's port at it with VANTOREL_COM<n>=<path>. SIGUSR1 replugs it (a new terminal at the same
-// PATH, whose path it prints); SIGUSR2 makes it silent for the --silent-ms time (20 s by default).
+// program's port at it with VANTOREL_COM<n>=<path>. SIGUSR1 replugs it (PATH is absent for the
+// --replug-gap-ms time, 0 by default, then a new terminal comes up at it, whose path it prints);
+// SIGUSR2 makes it silent for the --silent-ms time (20 s by default).
 #include "tools/emulators/Emulators.h"
 
 #include <csignal>
@@ -41,7 +42,7 @@ const char kUsage[] = "usage: %s [--link PATH] [--speed-scale X] [--um-per-pulse
                       "[--position-file PATH] [--mode silent|garbage|toolong|neverstop] "
                       "[--reply-delay-ms N] [--late-share X --late-ms MIN-MAX] [--lost-share X] "
                       "[--lose-reply N] [--extra-share X [--extra-kind ?|ok|copy|mix] [--extra-ms N]] "
-                      "[--drop-share X] [--silent-ms N] [--seed N]\n";
+                      "[--drop-share X] [--silent-ms N] [--replug-gap-ms N] [--seed N]\n";
 
 unsigned Unsigned(const std::string& text) {
     return static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10));
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     double lostShare = 0, extraShare = 0, dropShare = 0;
     int loseReply = 0;
     ExtraKind extraKind = ExtraKind::Question;
-    unsigned extraMs = 50, silentMs = 20000;
+    unsigned extraMs = 50, silentMs = 20000, replugGapMs = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -111,6 +112,8 @@ int main(int argc, char** argv) {
             dropShare = std::atof(value().c_str());
         } else if (a == "--silent-ms") {
             silentMs = Unsigned(value());
+        } else if (a == "--replug-gap-ms") {
+            replugGapMs = Unsigned(value());
         } else if (a == "--seed") {
             options.seed = static_cast<unsigned>(std::strtoul(value().c_str(), nullptr, 10));
         } else if (a == "--mode") {
@@ -175,7 +178,8 @@ int main(int argc, char** argv) {
         }
         if (g_replug) {
             g_replug = 0;
-            if (!emulator->Replug()) {
+            if (!emulator->Replug(replugGapMs) ||
+                !emulator->WaitForTerminal(static_cast<int>(replugGapMs) + 5000)) {
                 std::fprintf(stderr, "no pseudo terminal\n");
                 return 1;
             }

@@ -284,16 +284,25 @@ TEST_F(QtTest, ShortRepliesOfTheOneAxisQuery) {
     ASSERT_TRUE(CQtCtrl::ParseStatus("1234D\r\n", false, s));
     EXPECT_EQ(s.pos1, 1234);
     EXPECT_EQ(s.state1, 0);
-    ASSERT_TRUE(CQtCtrl::ParseStatus("  -5K\r\n", false, s));
+    ASSERT_TRUE(CQtCtrl::ParseStatus("-5K\r\n", false, s));
     EXPECT_EQ(s.pos1, -5);
     EXPECT_EQ(s.state1, 4);
+    ASSERT_TRUE(CQtCtrl::ParseStatus("    -1234K\r\n", false, s));
+    EXPECT_EQ(s.pos1, -1234);
     EXPECT_FALSE(CQtCtrl::ParseStatus("\r\n", false, s)); // no character before CR LF
     EXPECT_FALSE(CQtCtrl::ParseStatus("\n", false, s));
     EXPECT_FALSE(CQtCtrl::ParseStatus("#?~*%!\r\n", false, s)); // no position at all
-    // The two-axis use takes a line of another length as positions 0 and no state.
-    ASSERT_TRUE(CQtCtrl::ParseStatus("1234D\r\n", true, s));
-    EXPECT_EQ(s.pos1, 0);
-    EXPECT_EQ(s.state1, -1);
+    // A line that lost a byte: a padded number of another width, no state letter, no CR.
+    ASSERT_TRUE(CQtCtrl::ParseStatus("     1234K\r\n", false, s));
+    EXPECT_FALSE(CQtCtrl::ParseStatus("     124K\r\n", false, s));
+    EXPECT_FALSE(CQtCtrl::ParseStatus("  -5K\r\n", false, s));
+    EXPECT_FALSE(CQtCtrl::ParseStatus("     1234\r\n", false, s));
+    EXPECT_FALSE(CQtCtrl::ParseStatus("     1234K\n", false, s));
+    // The two-axis use takes its own form alone: a line of another length is no status.
+    EXPECT_FALSE(CQtCtrl::ParseStatus("1234D\r\n", true, s));
+    EXPECT_FALSE(CQtCtrl::ParseStatus("      12D,     -345K\r\n", true, s));
+    ASSERT_TRUE(CQtCtrl::ParseStatus("       12D,     -345K\r\n", true, s));
+    EXPECT_EQ(s.pos2, -345);
 }
 
 TEST_F(QtTest, WaitInBothUses) {

@@ -1,5 +1,7 @@
 #include "EmulatorHarness.h"
 
+#include "devices/serial/Pat001.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -78,7 +80,9 @@ TestAbortKeys::~TestAbortKeys() {
     SetAbortKeySource(previous_);
 }
 
-void TestAbortKeys::Press(int vk) { (vk == VK_ESCAPE ? esc_ : right_) = true; }
+void TestAbortKeys::Press(int vk) {
+    (vk == VK_ESCAPE ? esc_ : right_) = true;
+}
 
 void TestAbortKeys::PressAfter(int realMs, int vk) {
     threads_.emplace_back([this, realMs, vk] {
@@ -144,4 +148,81 @@ void Settle(const ControllerEmulator& emulator) {
             return;
         before = now;
     }
+}
+
+const char* ProtocolOf(int type) {
+    static const char* names[] = {"",   "mmc2", "msc2", "mfs", "szx",   "stm6",
+                                  "qt", "qt",   "ct7",  "mii", "pat001"};
+    return names[type];
+}
+
+Drive Prepare(int type) {
+    if (type == 10) {
+        auto ctrl = std::make_shared<CPAT_001>();
+        EXPECT_TRUE(ctrl->Open(0, kFastBaud, 1, 0, 0, 0));
+        ctrl->Close();
+        auto reopen = [ctrl] {
+            const BOOL ok = ctrl->Open(0, kFastBaud, 1, 0, 0, 0);
+            ctrl->Close();
+            return ok;
+        };
+        return {[ctrl](int* p) { return ctrl->GetPosition(p); },
+                [ctrl](int t) { return ctrl->MoveAbs(t); },
+                [ctrl] { return ctrl->WaitStop(); },
+                reopen,
+                [ctrl] { return ctrl->Open(0, kFastBaud, 1, 0, 0, 0); },
+                nullptr};
+    }
+    auto xy = std::make_shared<CXyTblCtrl>();
+    xy->SetType(type);
+    EXPECT_TRUE(xy->Open(0, kFastBaud, 1, 0, 0, 0));
+    xy->Close();
+    if (type == 5) {
+        EXPECT_TRUE(xy->SetSpeed(2, 0, 5, 100)); // 5 x 1000 pulses a second before the scale
+    } else if (type == 4) {
+        EXPECT_TRUE(xy->SetSZXSpeedMode(1));
+    } else if (type != 3) {
+        EXPECT_TRUE(xy->SetSpeed(2, 1000, 5000, 100));
+    }
+    auto hold = [xy] { return xy->Open(0, kFastBaud, 1, 0, 0, 0); };
+    return {[xy](int* p) {
+                int unused = 0;
+                return xy->GetPosition(&unused, p);
+            },
+            [xy](int t) { return xy->MoveAbs(2, 0, t); },
+            [xy] { return xy->WaitStop(); },
+            [xy, hold] {
+                const BOOL ok = hold();
+                xy->Close();
+                return ok;
+            },
+            hold,
+            xy};
+}
+
+void AtRest(const ControllerEmulator& emu) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (emu.AxisMoving() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+void MovesAgain(Drive& drive, ControllerEmulator& emu, int target) {
+    EXPECT_TRUE(drive.move(target));
+    EXPECT_TRUE(drive.wait());
+    EXPECT_NEAR(emu.ProgramPosition(), target, 1);
+    AtRest(emu);
+    int pos = 0;
+    EXPECT_TRUE(drive.position(&pos));
+    EXPECT_EQ(pos, emu.ProgramPosition());
+}
+
+void LeaveReplyPending(CSerialPort& port, const char* query, DWORD length) {
+    ASSERT_GT(port.Write(query), 0);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    COMSTAT status;
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        port.ClearError(&status);
+    } while (status.cbInQue < length && std::chrono::steady_clock::now() < limit);
+    ASSERT_GE(status.cbInQue, length);
 }

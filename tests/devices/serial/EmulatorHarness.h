@@ -3,12 +3,14 @@
 #pragma once
 
 #include "devices/serial/AbortKeys.h"
+#include "devices/serial/XyTblCtrl.h"
 #include "platform/Time.h"
 #include "tools/emulators/Emulators.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -94,3 +96,41 @@ std::string LastCommand(const ControllerEmulator& emulator, const std::string& e
 void Settle(const ControllerEmulator& emulator);
 // The number of times `line` was received.
 size_t CountOf(const ControllerEmulator& emulator, const std::string& line);
+
+// The tests of the faults of a line run the program's clock four times faster than real time, so
+// its 3 s reply time lasts 0.75 s of the emulator's time.
+constexpr unsigned kClockFactor = 4;
+// About 500 pulses a second (200 on the SZX): a move takes seconds of real time.
+constexpr double kSpeedScale = 0.1;
+constexpr int kFastBaud = 12; // 115200: the replies' time on the line is short
+constexpr int kTarget = 2000;
+
+// The emulator protocol of a controller type; type 10 is the PAT-001, which no type selects.
+const char* ProtocolOf(int type);
+
+// The calls a test makes, on the focus axis of one driver.
+struct Drive {
+    std::function<BOOL(int*)> position;
+    std::function<BOOL(int)> move;
+    std::function<BOOL()> wait;
+    std::function<BOOL()> reopen;   // connects again through the facade, as storing the settings does
+    std::function<BOOL()> hold;     // opens through the facade and keeps the connection, as a series does
+    std::shared_ptr<CXyTblCtrl> xy; // the facade (none for the PAT-001)
+};
+
+// The driver of `type` on COM1, connected at 115200 with move speeds of about 500 pulses a second
+// while the controller answers in time, then closed again.
+Drive Prepare(int type);
+// Waits until the emulated axis is at rest (a failed wait stopped it, or it ran to its end).
+void AtRest(const ControllerEmulator& emu);
+// Moves to `target`, waits and reads; all three succeed and agree with the emulator.
+void MovesAgain(Drive& drive, ControllerEmulator& emu, int target);
+// Sends `query` on the open connection of `port` and waits until its reply of `length` bytes has
+// come, without reading it.
+void LeaveReplyPending(CSerialPort& port, const char* query, DWORD length);
+
+// Faults of the line besides late replies: a reply lost for good, a stray line, a controller that
+// ignores a move or stops short, a device that goes away or comes back under its name. No wait
+// or read reports a success the emulator contradicts, and once the line is clean every move, wait
+// and read succeeds again. Parameter: the controller type.
+class LineFault : public ::testing::TestWithParam<int> {};

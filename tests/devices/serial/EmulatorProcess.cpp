@@ -52,12 +52,6 @@ void EmulatorProcess::Kill() {
     }
 }
 
-std::string EmulatorProcess::Replug(int ms) {
-    if (pid_ <= 0 || ::kill(pid_, SIGUSR1) != 0)
-        return {};
-    return NextLine(ms);
-}
-
 void EmulatorProcess::Silence() {
     if (pid_ > 0)
         ::kill(pid_, SIGUSR2);

@@ -21,9 +21,6 @@ public:
     std::string FirstLine(int ms) { return NextLine(ms); }
     // The next line it prints, waiting up to `ms` (empty when none came).
     std::string NextLine(int ms);
-    // Replugs it (SIGUSR1): its terminal hangs up and a new one comes up at the same link. The
-    // new terminal's path, or empty when it did not say within `ms`.
-    std::string Replug(int ms);
     // Makes it silent for its --silent-ms time (SIGUSR2).
     void Silence();
     // Waits up to `ms` for the process to end; its exit status, or -1 while it still runs.

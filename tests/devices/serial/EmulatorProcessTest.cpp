@@ -274,14 +274,20 @@ std::string PositionUntil(int fd, const std::string& expected) {
 TEST(EmulatorProcess, AReplugHangsUpTheOldTerminalAndKeepsTheNameAndThePosition) {
     ScratchFolder folder("vt-emu");
     const std::string link = folder / "focus-drive";
-    EmulatorProcess emu("ct7", link, {"--speed-scale", "1000"});
+    EmulatorProcess emu("ct7", link, {"--speed-scale", "1000", "--replug-gap-ms", "300"});
     ASSERT_FALSE(emu.FirstLine(5000).empty());
     int old = OpenRaw(link);
     ASSERT_GE(old, 0);
     Send(old, "@MOD 1\r\n@PTP 1 8000H 1234\r\n");
     EXPECT_EQ(PositionUntil(old, "@POS  1 ABS=1234\r\n"), "@POS  1 ABS=1234\r\n");
 
-    const std::string second = emu.Replug(5000);
+    // The name is absent for the gap, as a replugged adapter's is; then it names the new terminal.
+    ASSERT_EQ(::kill(emu.Pid(), SIGUSR1), 0);
+    const auto limit = Clock::now() + std::chrono::seconds(5);
+    while (std::filesystem::is_symlink(link) && Clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    const std::string second = emu.NextLine(5000);
     ASSERT_FALSE(second.empty());
     EXPECT_EQ(std::filesystem::read_symlink(link).string(), second);
     // The holder of the old terminal hears a hang-up, not silence.

@@ -15,11 +15,6 @@
 
 namespace {
 
-const char* ProtocolOf(int type) {
-    static const char* names[] = {"", "mmc2", "msc2", "mfs", "szx", "stm6", "qt", "qt", "ct7", "mii"};
-    return names[type];
-}
-
 class BadReplies : public ::testing::TestWithParam<std::tuple<int, FailureMode>> {};
 
 TEST_P(BadReplies, PositionReadFails) {
@@ -38,22 +33,21 @@ TEST_P(BadReplies, PositionReadFails) {
     p1 = p2 = 77;
     BOOL ok = xy.GetPosition(&p1, &p2);
     clock.RunFast(false);
-    if (type == 7 && mode == FailureMode::Garbage) {
-        // The two-axis query takes a line of another length as positions 0.
-        EXPECT_TRUE(ok);
-    } else {
-        EXPECT_FALSE(ok);
-    }
+    EXPECT_FALSE(ok);
     EXPECT_EQ(p1, 0);
     EXPECT_EQ(p2, 0);
 }
 
 std::string ModeName(FailureMode m) {
     switch (m) {
-    case FailureMode::Silent: return "Silent";
-    case FailureMode::Garbage: return "Garbage";
-    case FailureMode::TooLong: return "TooLong";
-    default: return "Other";
+    case FailureMode::Silent:
+        return "Silent";
+    case FailureMode::Garbage:
+        return "Garbage";
+    case FailureMode::TooLong:
+        return "TooLong";
+    default:
+        return "Other";
     }
 }
 
@@ -104,11 +98,21 @@ TEST(Numbers, AreReadWithinTheirFields) {
     EXPECT_FALSE(ParseIntField("99999999999", 0, 11, &v)); // does not fit
     EXPECT_TRUE(ParseIntField("-2147483648", 0, 11, &v));
     EXPECT_EQ(v, -2147483647 - 1);
-    EXPECT_TRUE(FindFirstInt("= -17 and 4", 0, &v));
+    // A field of a fixed form: the number fills it, or stands right-aligned in it.
+    EXPECT_TRUE(ParseWholeInt("ABS=-17", 4, 7, &v));
     EXPECT_EQ(v, -17);
-    EXPECT_TRUE(FindFirstInt("a-b5", 0, &v));
-    EXPECT_EQ(v, 5);
-    EXPECT_FALSE(FindFirstInt("none", 0, &v));
+    EXPECT_FALSE(ParseWholeInt("ABS= -17", 4, 8, &v));
+    EXPECT_FALSE(ParseWholeInt("ABS=-17x", 4, 8, &v));
+    EXPECT_FALSE(ParseWholeInt("ABS=-", 4, 5, &v));
+    EXPECT_TRUE(ParseAlignedInt("   -17,", 0, 6, &v));
+    EXPECT_EQ(v, -17);
+    EXPECT_FALSE(ParseAlignedInt("  -17 ,", 0, 6, &v));
+    EXPECT_FALSE(ParseAlignedInt("  - 17,", 0, 6, &v));
+    // A line ends with its one line feed, a CR at most before it.
+    EXPECT_TRUE(EndsOnce("1FCPOS 5\r\n"));
+    EXPECT_TRUE(EndsOnce("1FCPOS 5\n"));
+    EXPECT_FALSE(EndsOnce("1FCPOS 5\r1FCPOS 6\r\n"));
+    EXPECT_FALSE(EndsOnce("1FCPOS 5\r"));
 }
 
 double ReadNumber(const std::string& path) {

@@ -181,11 +181,16 @@ TEST_F(MfsTest, AShortReplyIsNotAPosition) {
     int controller = 0;
     EXPECT_TRUE(CLeicaMFSCtrl::ParsePosition("70032 1234\r\n", &controller));
     EXPECT_EQ(controller, 1234);
-    EXPECT_TRUE(CLeicaMFSCtrl::ParsePosition("xxxxxx-7\r\n", &controller));
+    EXPECT_TRUE(CLeicaMFSCtrl::ParsePosition("70032 -7\r\n", &controller));
     EXPECT_EQ(controller, -7);
     EXPECT_FALSE(CLeicaMFSCtrl::ParsePosition("70032\r\n", &controller));
     EXPECT_FALSE(CLeicaMFSCtrl::ParsePosition("700321\r\n", &controller));
     EXPECT_FALSE(CLeicaMFSCtrl::ParsePosition("70032 ab\r\n", &controller));
+    // A line that lost a byte: of its code, its blank, or its line feed (running into the next).
+    EXPECT_FALSE(CLeicaMFSCtrl::ParsePosition("xxxxxx-7\r\n", &controller));
+    EXPECT_FALSE(CLeicaMFSCtrl::ParsePosition("7003 -161\r\n", &controller));
+    EXPECT_FALSE(CLeicaMFSCtrl::ParsePosition("70032-161\r\n", &controller));
+    EXPECT_FALSE(CLeicaMFSCtrl::ParsePosition("70032 -161\r70032 -162\r\n", &controller));
 
     emu->SetControllerPosition(99);
     int pos = 0;
@@ -285,12 +290,19 @@ TEST(Stm6Reading, PulsesAreTruncatedAndRepliesChecked) {
     EXPECT_EQ(COlympusSTMCtrl::PulsesOfReading(0.1, 0x20), 4000);
     EXPECT_EQ(COlympusSTMCtrl::PulsesOfReading(0.0001, 0x01), 50); // 50.8 pulses
     double z = 0;
-    EXPECT_TRUE(COlympusSTMCtrl::ParseReading("1.5,2.5,0.25", 0, &z));
+    EXPECT_TRUE(COlympusSTMCtrl::ParseReading("1.50,2.50,0.25", 0, &z));
     EXPECT_DOUBLE_EQ(z, 0.25);
+    EXPECT_TRUE(COlympusSTMCtrl::ParseReading("0.000000000,0.000000000,-0.007650000", 0, &z));
+    EXPECT_DOUBLE_EQ(z, -0.00765);
     EXPECT_TRUE(COlympusSTMCtrl::ParseReading("0.125", 2, &z));
     EXPECT_DOUBLE_EQ(z, 0.125);
     EXPECT_FALSE(COlympusSTMCtrl::ParseReading("1.5,2.5", 0, &z));
     EXPECT_FALSE(COlympusSTMCtrl::ParseReading("abc", 2, &z));
+    // A reading that lost a byte: a decimal (a tenfold value), its point, its first digit.
+    EXPECT_FALSE(COlympusSTMCtrl::ParseReading("0.000000000,0.000000000,0.07650000", 0, &z));
+    EXPECT_FALSE(COlympusSTMCtrl::ParseReading("0.000000000,0.000000000,0007650000", 0, &z));
+    EXPECT_FALSE(COlympusSTMCtrl::ParseReading("0.000000000,0.000000000,.007650000", 0, &z));
+    EXPECT_FALSE(COlympusSTMCtrl::ParseReading("0.125x", 2, &z));
 }
 
 TEST(Stm6Reading, ReadingsBetweenPulsesAreCutAndReadingsOnThemKept) {

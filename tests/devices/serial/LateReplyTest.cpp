@@ -17,69 +17,9 @@
 
 namespace {
 
-constexpr int kTarget = 2000;
-// The program's clock runs four times faster than real time, so its 3 s reply time lasts 0.75 s
-// of the emulator's time. A reply 1 s after its query (4 s on the program's clock) comes after
-// its query has failed and the next operations have begun, and well within one further reply
-// time after the failure.
-constexpr unsigned kClockFactor = 4;
+// A reply 1 s after its query (4 s on the program's clock) comes after its query has failed and
+// the next operations have begun, and well within one further reply time after the failure.
 constexpr unsigned kLateMs = 1000;
-// About 500 pulses a second (200 on the SZX): the move takes seconds of real time.
-constexpr double kSpeedScale = 0.1;
-constexpr int kFastBaud = 12; // 115200: the replies' time on the line is short
-
-// The calls the test makes, on the focus axis of one driver.
-struct Drive {
-    std::function<BOOL(int*)> position;
-    std::function<BOOL(int)> move;
-    std::function<BOOL()> wait;
-    std::function<BOOL()> reopen; // connects again through the facade, as storing the settings does
-};
-
-const char* ProtocolOf(int type) {
-    static const char* names[] = {"",   "mmc2", "msc2", "mfs", "szx",   "stm6",
-                                  "qt", "qt",   "ct7",  "mii", "pat001"};
-    return names[type];
-}
-
-// Type 10 is the PAT-001 controller, which no controller type selects. The connection is set
-// to 115200 and the move speeds to about 500 pulses a second, while the controller answers in
-// time.
-Drive Prepare(int type) {
-    if (type == 10) {
-        auto ctrl = std::make_shared<CPAT_001>();
-        EXPECT_TRUE(ctrl->Open(0, kFastBaud, 1, 0, 0, 0));
-        ctrl->Close();
-        return {[ctrl](int* p) { return ctrl->GetPosition(p); }, [ctrl](int t) { return ctrl->MoveAbs(t); },
-                [ctrl] { return ctrl->WaitStop(); },
-                [ctrl] {
-                    const BOOL ok = ctrl->Open(0, kFastBaud, 1, 0, 0, 0);
-                    ctrl->Close();
-                    return ok;
-                }};
-    }
-    auto xy = std::make_shared<CXyTblCtrl>();
-    xy->SetType(type);
-    EXPECT_TRUE(xy->Open(0, kFastBaud, 1, 0, 0, 0));
-    xy->Close();
-    if (type == 5) {
-        EXPECT_TRUE(xy->SetSpeed(2, 0, 5, 100)); // 5 x 1000 pulses a second before the scale
-    } else if (type == 4) {
-        EXPECT_TRUE(xy->SetSZXSpeedMode(1));
-    } else if (type != 3) {
-        EXPECT_TRUE(xy->SetSpeed(2, 1000, 5000, 100));
-    }
-    return {[xy](int* p) {
-                int unused = 0;
-                return xy->GetPosition(&unused, p);
-            },
-            [xy](int t) { return xy->MoveAbs(2, 0, t); }, [xy] { return xy->WaitStop(); },
-            [xy] {
-                const BOOL ok = xy->Open(0, kFastBaud, 1, 0, 0, 0);
-                xy->Close();
-                return ok;
-            }};
-}
 
 class LateReply : public ::testing::TestWithParam<int> {};
 
@@ -204,19 +144,6 @@ INSTANTIATE_TEST_SUITE_P(StatusPolling, LateStatus, ::testing::Values(1, 2, 6, 7
                              return "Type" + std::to_string(info.param) + "_" + ProtocolOf(info.param);
                          });
 
-// Sends `query` on the held connection of `port` and waits until its reply of `length` bytes has
-// come, without reading it.
-void LeaveReplyPending(CSerialPort& port, const char* query, DWORD length) {
-    ASSERT_GT(port.Write(query), 0);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    COMSTAT status;
-    do {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        port.ClearError(&status);
-    } while (status.cbInQue < length && std::chrono::steady_clock::now() < limit);
-    ASSERT_GE(status.cbInQue, length);
-}
-
 TEST(PendingReply, IsNotTakenForTheAnswerToTheNextQuery) {
     TestClock clock;
     {
@@ -241,29 +168,6 @@ TEST(PendingReply, IsNotTakenForTheAnswerToTheNextQuery) {
         EXPECT_EQ(pos, 321);
         ctrl.Close(1);
     }
-}
-
-// Faults of the line besides late replies: a reply lost for good, a stray line, a controller that
-// ignores a move or stops short, a device that goes away. No wait or read reports a success the
-// emulator contradicts, and once the line is clean every move, wait and read succeeds again.
-class LineFault : public ::testing::TestWithParam<int> {};
-
-// Waits until the emulated axis is at rest (a failed wait stopped it, or it ran to its end).
-void AtRest(const ControllerEmulator& emu) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (emu.AxisMoving() && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-
-// Moves to `target`, waits and reads; all three succeed and agree with the emulator.
-void MovesAgain(Drive& drive, ControllerEmulator& emu, int target) {
-    EXPECT_TRUE(drive.move(target));
-    EXPECT_TRUE(drive.wait());
-    EXPECT_NEAR(emu.ProgramPosition(), target, 1);
-    AtRest(emu);
-    int pos = 0;
-    EXPECT_TRUE(drive.position(&pos));
-    EXPECT_EQ(pos, emu.ProgramPosition());
 }
 
 TEST_P(LineFault, AWaitEndsOnlyAtItsTarget) {
@@ -394,9 +298,7 @@ TEST_P(LineFault, EveryFaultBringsNoFalseSuccessAndIsOvercome) {
             }
             AtRest(*emu);
             int pos = 0;
-            // The QT-CM2 takes a status line of another length as positions 0 (a line that lost
-            // a byte among them): that read is left as the controller's protocol has it.
-            if (drive.position(&pos) && !(GetParam() == 7 && fault == 2 && pos == 0)) {
+            if (drive.position(&pos)) {
                 EXPECT_NEAR(pos, emu->ProgramPosition(), tolerance) << "fault " << fault << " move " << i;
             }
         }
