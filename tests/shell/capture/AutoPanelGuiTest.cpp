@@ -412,6 +412,23 @@ TEST_F(AutoPanel, ASwitchFromTheStm6ShowsTheNewTypesStepButtonsAndZ) {
     CloseProgram(); // before the drive goes
 }
 
+// The wrong controller chosen: the STM6 while an MMC-2 is on the line. The check at panel open is
+// told, and the STM6's driver, owed the replies it asked for, still holds the port; the MMC-2
+// chosen then in the controller dialog opens on that port at once and moves.
+TEST_F(AutoPanel, TheRightControllerChosenAfterTheWrongOneOpensOnItsPort) {
+    CScriptedMessageSink sink(IDOK);
+    ASSERT_TRUE(Start("mmc2", CTRL_STM6, 1.0, 7));
+    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{vtid::str::WrongController});
+    sink.ClearShown();
+    Reconnect(CTRL_MMC2);
+    ASSERT_EQ(Frame()->CaptureView()->Motion().ControllerType(), CTRL_MMC2);
+    EXPECT_EQ(ReadIniInt("COMM", "CONTROLLER", -1), CTRL_MMC2);
+    dynamic_cast<wxComboBox*>(Item(vtid::AutoPanel::JogStep))->SetValue("1");
+    Click(vtid::AutoPanel::StepUp);
+    EXPECT_EQ(emulator->ProgramPosition(), 8);
+    EXPECT_TRUE(sink.ShownIds().empty()); // no 877 for the program's own port
+}
+
 // The controller dialog checks an MⅡ with the stored speed preset, not the default one.
 TEST_F(AutoPanel, MiiIsCheckedWithTheStoredSpeedPreset) {
     ASSERT_TRUE(Start("mii", 9, 0.5, 0, 0, "[SPEED]\nMODE=1\nMLOW=222\nMHIGH=3333\nMRATE=44\n"));
