@@ -31,6 +31,7 @@
 #include <wx/dnd.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
+#include <wx/slider.h>
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
@@ -237,6 +238,17 @@ TEST(ViewerGui, ADataSetThatDoesNotFitInMemoryIsRefusedAndTheOpenDocumentStays) 
     ScratchFolder dir("brx-memory");
     WatchingSink sink;
     RunningViewer viewer(dir.Path());
+    // The sliders as a start shows them, on the screen.
+    brx::CMainFrame* main = viewer.App().MainFrame();
+    const auto sliders = [&] {
+        std::vector<unsigned long> pixels;
+        for (int id : {bxid::View3dPanel::SliceSlider, bxid::View3dPanel::ZScaleSlider}) {
+            const auto shown = brxtest::ScreenPixels(main->Panel3d()->Item<wxSlider>(id)->GetScreenRect());
+            pixels.insert(pixels.end(), shown.begin(), shown.end());
+        }
+        return pixels;
+    };
+    const std::vector<unsigned long> slidersAtStart = sliders();
     brxtest::WriteFile(dir.Path() + "/small.vv3", brxtest::HeightSet(40, 30, 0.5, true));
     brx::CView3dFrm* small = brxtest::OpenShown(viewer, dir.Path() + "/small.vv3");
     ASSERT_NE(small, nullptr);
@@ -283,13 +295,20 @@ TEST(ViewerGui, ADataSetThatDoesNotFitInMemoryIsRefusedAndTheOpenDocumentStays) 
     EXPECT_EQ(small->Doc()->maxLevel - small->Doc()->minLevel, levels);
     small->Refresh();
     waitDrawn(small);
-    // With the last document gone, the panel is empty as at the start, not left with its values.
-    brx::CMainFrame* main = app.MainFrame();
+    // With the last document gone, closed from the line analysis screen, the panels are empty as
+    // at the start, not left with its values: texts, sliders and lists.
     EXPECT_EQ(main->Panel3d()->GetDlgItemText(bxid::View3dPanel::ContourCount), "8");
+    const std::vector<std::string> atStart = viewer.PanelsAtStart();
+    ASSERT_TRUE(small->HandleCommand(bxid::cmd::ShowMeasureScreen));
+    waitDrawn(small);
+    EXPECT_NE(brxtest::PanelValues(*main), atStart);
     ASSERT_TRUE(ui::testing::DestroyAndWait(small));
-    EXPECT_TRUE(ui::testing::PumpUntil(
-        [&] { return main->Panel3d()->GetDlgItemText(bxid::View3dPanel::ContourCount).empty(); }));
-    EXPECT_EQ(main->Panel3d()->GetDlgItemText(bxid::View3dPanel::Zoom), "");
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return brxtest::PanelValues(*main) == atStart; }));
+    const std::vector<std::string> after = brxtest::PanelValues(*main);
+    ASSERT_EQ(after.size(), atStart.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i], atStart[i]);
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return sliders() == slidersAtStart; }));
 }
 
 // The measured-data list's context menu copies the measured data as text.

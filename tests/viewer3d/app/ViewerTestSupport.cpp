@@ -1,12 +1,23 @@
 #include "ViewerTestSupport.h"
 
+#include "ui/TemplateWindow.h"
 #include "ui/resources/ResourceRegistry.h"
 #include "ui/testing/GuiTest.h"
 #include "viewer3d/app/MainFrame.h"
 #include "viewer3d/app/View3dDoc.h"
 #include "viewer3d/app/View3dFrm.h"
 
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/listbox.h>
+#include <wx/radiobut.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
 #include <cstdio>
+#include <cmath>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
@@ -18,6 +29,7 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 #include <unistd.h>
 
 namespace brxtest {
@@ -73,6 +85,7 @@ RunningViewer::RunningViewer(const std::string& folder, const std::vector<std::s
     app_ = std::make_unique<brx::View3dApp>();
     app_->InitInstance(folder, paths);
     ui::testing::WaitForPaint(app_->MainFrame());
+    panelsAtStart_ = PanelValues(*app_->MainFrame());
 }
 
 RunningViewer::~RunningViewer() {
@@ -89,6 +102,58 @@ void RunningViewer::Stop() {
     main->Close(true);
     ui::testing::DestroyAndWait(main);
     app_.reset();
+}
+
+namespace {
+
+// Where the toolkit's own widget of a slider has its knob (-1 without one).
+int shownPosition(wxSlider* slider) {
+    std::function<GtkRange*(GtkWidget*)> find = [&](GtkWidget* w) -> GtkRange* {
+        if (GTK_IS_RANGE(w))
+            return GTK_RANGE(w);
+        GtkRange* found = nullptr;
+        if (GTK_IS_CONTAINER(w)) {
+            GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+            for (GList* c = children; c && !found; c = c->next)
+                found = find(GTK_WIDGET(c->data));
+            g_list_free(children);
+        }
+        return found;
+    };
+    GtkRange* range = find(slider->GetHandle());
+    return range ? int(std::lround(gtk_range_get_value(range))) : -1;
+}
+
+} // namespace
+
+std::vector<std::string> PanelValues(brx::CMainFrame& main) {
+    std::vector<std::string> values;
+    std::function<void(wxWindow*)> note = [&](wxWindow* parent) {
+        for (wxWindow* w : parent->GetChildren()) {
+            std::string v = std::to_string(w->GetId()) + (w->IsThisEnabled() ? " on " : " off ");
+            if (auto* combo = dynamic_cast<wxComboBox*>(w))
+                v += combo->GetValue().utf8_string() + " #" + std::to_string(combo->GetSelection());
+            else if (auto* text = dynamic_cast<wxTextCtrl*>(w))
+                v += text->GetValue().utf8_string();
+            else if (auto* check = dynamic_cast<wxCheckBox*>(w))
+                v += check->GetValue() ? "checked" : "clear";
+            else if (auto* radio = dynamic_cast<wxRadioButton*>(w))
+                v += radio->GetValue() ? "chosen" : "clear";
+            else if (auto* slider = dynamic_cast<wxSlider*>(w))
+                v += std::to_string(slider->GetMin()) + ".." + std::to_string(slider->GetMax()) + " at " +
+                     std::to_string(slider->GetValue()) + " shown at " +
+                     std::to_string(shownPosition(slider));
+            else if (auto* list = dynamic_cast<wxListBox*>(w))
+                v += std::to_string(list->GetCount()) + " items";
+            else if (auto* label = dynamic_cast<wxStaticText*>(w))
+                v += label->GetLabel().utf8_string();
+            values.push_back(v);
+            note(w);
+        }
+    };
+    note(main.Panel3d());
+    note(main.PanelMeasure());
+    return values;
 }
 
 brx::CView3dFrm* OpenShown(RunningViewer& viewer, const std::string& path) {

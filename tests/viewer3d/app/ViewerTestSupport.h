@@ -16,8 +16,9 @@
 #include <vector>
 
 namespace brx {
+class CMainFrame;
 class CView3dFrm;
-}
+} // namespace brx
 
 namespace brxtest {
 
@@ -44,11 +45,18 @@ public:
     void Stop();
     brx::View3dApp& App() { return *app_; }
     std::vector<brx::CView3dFrm*> Frames() const;
+    // PanelValues as the viewer showed them once started.
+    const std::vector<std::string>& PanelsAtStart() const { return panelsAtStart_; }
 
 private:
     std::unique_ptr<brx::View3dApp> app_;
+    std::vector<std::string> panelsAtStart_;
     bool stopped_ = false;
 };
+
+// What every control of the main window's two panels shows, one entry a control: texts, the
+// range and position of sliders, the text and selection of lists, checks, list contents.
+std::vector<std::string> PanelValues(brx::CMainFrame& main);
 
 // Opens a path in the viewer and waits for its frame to be active and painted; null when the
 // document did not open or its frame did not show.
