@@ -7,6 +7,8 @@
 #include "ViewerTestSupport.h"
 
 #include "platform/ScriptedMessageSink.h"
+#include "imaging/bitmaps/MemoryRoom.h"
+#include "platform/MallocArenas.h"
 #include "platform/Settings.h"
 #include "platform/WindowMessages.h"
 #include "ui/Services.h"
@@ -29,6 +31,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/dnd.h>
+#include <wx/eventfilter.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/slider.h>
@@ -38,6 +41,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
+#include <optional>
 
 using brxtest::RunningViewer;
 namespace fs = std::filesystem;
@@ -309,6 +314,63 @@ TEST(ViewerGui, ADataSetThatDoesNotFitInMemoryIsRefusedAndTheOpenDocumentStays) 
     for (size_t i = 0; i < after.size(); ++i)
         EXPECT_EQ(after[i], atStart[i]);
     EXPECT_TRUE(ui::testing::PumpUntil([&] { return sliders() == slidersAtStart; }));
+}
+
+// The first document asks room for the threads it starts, the arena they share among them: a
+// limit below that refuses it, and one above opens it. A received one refused for memory once
+// its frame was made (the room went while the frame was built) leaves no frame behind.
+TEST(ViewerGui, TheFirstDocumentKeepsRoomForItsThreadsAndARecordRefusedForMemoryLeavesNoFrame) {
+    ScratchFolder dir("brx-first-room");
+    WatchingSink sink;
+    ASSERT_TRUE(BoundMallocArenas()); // as the program does at its start
+    RunningViewer viewer(dir.Path());
+    brx::View3dApp& app = viewer.App();
+    const int w = 16, h = 12;
+    brxtest::WriteFile(dir.Path() + "/small.vv3", brxtest::HeightSet(w, h, 1.0, true));
+    const uint64_t threads = 2 * uint64_t(std::max(1u, std::thread::hardware_concurrency())) + 4;
+    const uint64_t stack = v3d::View3dData::ThreadStackBytes();
+    const uint64_t need = uint64_t(w) * h * 40 + kMemoryHeadroom + v3d::View3dData::RoomAfterOpen() +
+                          threads * stack + kMallocArenaReserve;
+    {
+        ScopedAddressSpaceLimit limit(need - kMallocArenaReserve / 4);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_EQ(app.OpenDocumentFile(dir.Path() + "/small.vv3"), nullptr);
+        EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{bxid::str::NotEnoughMemory});
+    }
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return viewer.Frames().empty(); }));
+
+    // The room goes as soon as the record's frame shows.
+    std::optional<ScopedAddressSpaceLimit> tight;
+    struct ShrinkWhenAFrameShows : wxEventFilter {
+        std::function<void()> shrink;
+        int FilterEvent(wxEvent& event) override {
+            if (event.GetEventType() == wxEVT_SHOW && dynamic_cast<brx::CView3dFrm*>(event.GetEventObject()))
+                shrink();
+            return Event_Skip;
+        }
+    } filter;
+    filter.shrink = [&] {
+        if (!tight)
+            tight.emplace(uint64_t(8) << 20);
+    };
+    wxEvtHandler::AddFilter(&filter);
+    const auto record = brxtest::HeightSet(w, h, 1.0, false);
+    COPYDATASTRUCT received{0x44335656u, DWORD(record.size()), const_cast<unsigned char*>(record.data())};
+    EXPECT_EQ(app.MainFrame()->OnCopyData(received), 0);
+    wxEvtHandler::RemoveFilter(&filter);
+    ASSERT_TRUE(tight && tight->Active());
+    tight.reset();
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return sink.ShownIds().size() == 2; }));
+    EXPECT_EQ(sink.ShownIds().back(), UINT(bxid::str::NotEnoughMemory));
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return viewer.Frames().empty(); }));
+
+    // With room for the threads as well, it opens.
+    {
+        ScopedAddressSpaceLimit limit(need + (uint64_t(48) << 20));
+        ASSERT_TRUE(limit.Active());
+        EXPECT_NE(brxtest::OpenShown(viewer, dir.Path() + "/small.vv3"), nullptr);
+    }
+    EXPECT_EQ(sink.ShownIds().size(), 2u);
 }
 
 // The measured-data list's context menu copies the measured data as text.
