@@ -9,11 +9,14 @@
 #include <wx/gdicmn.h>
 
 #include <array>
+#include <cstdint>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace brx {
 class CMainFrame;
@@ -82,5 +85,17 @@ std::string ToolkitComplaints(const std::string& text);
 // Sends a record file to the viewer's main window from a separate process (findwin-peer);
 // returns at once, the exit status comes through *status when the sender ends (-1 before).
 void SendRecordFromPeer(const std::string& recordFile, const std::string& tag, std::atomic<int>* status);
+
+// The real program: starts exe with args in folder (its desktop data there too); a copy of the
+// viewer in folder, whose findable windows are this test's processes' alone; waits (bounded)
+// until the viewer's main window has a title that satisfies pred; the address space a process
+// has mapped; the titles of a process's top-level windows that the window manager lists.
+pid_t start(const std::string& exe, const std::vector<std::string>& args, const std::string& folder);
+std::string viewerIn(const std::string& folder);
+bool waitForTitle(const std::function<bool(const std::string&)>& pred, std::string* title);
+uint64_t addressSpaceOf(pid_t pid);
+std::vector<std::string> WindowTitlesOf(pid_t pid);
+// The title of the window the window manager has made active (empty without one).
+std::string ActiveWindowTitle();
 
 } // namespace brxtest

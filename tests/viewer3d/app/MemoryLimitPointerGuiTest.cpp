@@ -1,0 +1,117 @@
+// The real viewer under an address-space limit (as ulimit -v sets it) close to what a document
+// needs: what it admits is followed by the ordinary screens (the file dialog, the print preview)
+// with the program still running; what does not leave room for them is refused with its box.
+#include "ViewerTestSupport.h"
+
+#include "imaging/bitmaps/MemoryRoom.h"
+#include "platform/MallocArenas.h"
+#include "ui/testing/GuiTest.h"
+#include "ui/testing/WindowManager.h"
+#include "viewer3d/core/data/View3dData.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/uiaction.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using brxtest::WindowTitlesOf;
+
+bool alive(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+// Waits (bounded) until the process shows `count` top-level windows, or has ended.
+bool waitForWindows(pid_t pid, size_t count) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end && alive(pid)) {
+        if (WindowTitlesOf(pid).size() == count)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// A key with its modifier through the X server, to the window that has the focus.
+void press(int key, int modifiers = wxMOD_NONE) {
+    wxUIActionSimulator hand;
+    hand.Char(key, modifiers);
+}
+
+} // namespace
+
+TEST(BrelvoxaUnderALimitPointerGui,
+     ADocumentAdmittedNearTheLimitIsFollowedByTheFileDialogAndThePrintPreview) {
+    ui::testing::WindowManager manager; // it gives the focus to the window shown last, as a desktop
+    ASSERT_TRUE(manager.Started());
+    // What a first document of 200 x 100 took before the ordinary screens were counted: the
+    // document, the threads it starts with their arena, and the memory kept free.
+    const uint64_t threads = 2 * uint64_t(std::max(1u, std::thread::hardware_concurrency())) + 4;
+    const uint64_t document = uint64_t(200) * 100 * 40 + kMemoryHeadroom +
+                              threads * v3d::View3dData::ThreadStackBytes() + kMallocArenaReserve;
+    int admitted = 0;
+    // Beyond that the record's thread and arena, and the document's frame with the graphics
+    // library it loads, take their room before the document is read.
+    for (uint64_t margin = 96; margin <= 480; margin += 32) {
+        SCOPED_TRACE(margin);
+        ScratchFolder dir("brx-limit-" + std::to_string(margin));
+        const std::string exe = brxtest::viewerIn(dir.Path());
+        const pid_t viewer = brxtest::start(exe, {}, dir.Path());
+        std::string title;
+        ASSERT_TRUE(brxtest::waitForTitle([](const std::string& t) { return t == "Brelvoxa"; }, &title))
+            << title;
+        // The main window and the toolkit's own windows beside it.
+        ASSERT_TRUE(ui::testing::PumpUntil([&] { return !WindowTitlesOf(viewer).empty(); }, 30000));
+        const size_t shown = WindowTitlesOf(viewer).size();
+        const rlimit limit{brxtest::addressSpaceOf(viewer) + document + (margin << 20), RLIM_INFINITY};
+        ASSERT_EQ(::prlimit(viewer, RLIMIT_AS, &limit, nullptr), 0);
+        const std::string record = dir.Path() + "/step.bin";
+        brxtest::WriteFile(record, brxtest::HeightSet(200, 100, 1.0, false));
+        std::atomic<int> sent{-1};
+        brxtest::SendRecordFromPeer(record, "VV3D", &sent);
+        // Either the refusal's box shows over the empty main window, or the document's window.
+        std::vector<std::string> titles;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end && alive(viewer)) {
+            titles = WindowTitlesOf(viewer);
+            const bool opened = std::count_if(titles.begin(), titles.end(), [](const std::string& t) {
+                                    return t.rfind("Brelvoxa - View3D", 0) == 0;
+                                }) > 0;
+            if ((titles.size() == shown && opened) || (titles.size() == shown + 1 && !opened))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(alive(viewer));
+        EXPECT_TRUE(ui::testing::PumpUntil([&] { return sent >= 0; }, 30000));
+        if (titles.size() == shown) {
+            ++admitted;
+            // The file dialog opens over the main window and closes, then the print preview
+            // opens beside it, and the program runs on: it still answers a record.
+            press('o', wxMOD_CONTROL);
+            EXPECT_TRUE(waitForWindows(viewer, shown + 1));
+            press(WXK_ESCAPE);
+            EXPECT_TRUE(waitForWindows(viewer, shown));
+            press('f', wxMOD_ALT);
+            press('v');
+            EXPECT_TRUE(waitForWindows(viewer, shown + 1));
+            brxtest::SendRecordFromPeer(record, "VV3D", &sent);
+            EXPECT_TRUE(ui::testing::PumpUntil([&] { return sent >= 0 || !alive(viewer); }, 30000));
+            EXPECT_EQ(sent, 0);
+        }
+        EXPECT_TRUE(alive(viewer)) << "ended with the document admitted at " << margin << " MB";
+        kill(viewer, SIGTERM);
+        int status = 0;
+        waitpid(viewer, &status, 0);
+    }
+    EXPECT_GT(admitted, 0); // the largest limit admits it
+}
