@@ -374,6 +374,36 @@ TEST(ViewerGui, TheFirstDocumentKeepsRoomForItsThreadsAndARecordRefusedForMemory
 }
 
 // The measured-data list's context menu copies the measured data as text.
+// A pane whose picture cannot be made for want of memory is not left blank without a word: the
+// memory message is shown once, not at every paint, and again after a picture was drawn since.
+TEST(ViewerGui, APaneWhosePictureCannotBeMadeTellsTheMemoryMessageOnce) {
+    ScratchFolder dir("brx-picture-room");
+    WatchingSink sink;
+    RunningViewer viewer(dir.Path());
+    brxtest::WriteFile(dir.Path() + "/large.vv3", brxtest::HeightSet(640, 480, 1.0, true));
+    brx::CView3dFrm* frame = brxtest::OpenShown(viewer, dir.Path() + "/large.vv3");
+    ASSERT_NE(frame, nullptr);
+    waitDrawn(frame);
+    wxWindow* pane = frame->GetPaneWindow(brx::kPaneImage);
+    ASSERT_NE(pane, nullptr);
+    auto paint = [&] {
+        pane->Refresh();
+        ASSERT_TRUE(ui::testing::WaitForPaint(pane));
+        ui::testing::ProcessPending();
+    };
+    for (size_t told : {1, 2}) {
+        {
+            ScopedAddressSpaceLimit limit(uint64_t(24) << 20); // below the picture and the headroom
+            ASSERT_TRUE(limit.Active());
+            for (int i = 0; i < 3; ++i)
+                paint();
+            EXPECT_TRUE(ui::testing::PumpUntil([&] { return sink.ShownIds().size() == told; }));
+        }
+        paint();
+        EXPECT_EQ(sink.ShownIds(), std::vector<UINT>(told, bxid::str::NotEnoughMemory));
+    }
+}
+
 // A FIFO named as a document or a picture would block the window thread in its open for good:
 // it is refused at once with the can't-open message, and no frame stays.
 TEST(ViewerGui, AFifoNamedAsADocumentOrAPictureIsRefusedAtOnce) {
