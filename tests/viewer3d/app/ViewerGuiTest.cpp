@@ -364,11 +364,24 @@ TEST(ViewerGui, TheFirstDocumentKeepsRoomForItsThreadsAndARecordRefusedForMemory
     EXPECT_EQ(sink.ShownIds().back(), UINT(bxid::str::NotEnoughMemory));
     EXPECT_TRUE(ui::testing::PumpUntil([&] { return viewer.Frames().empty(); }));
 
-    // With room for the threads as well, it opens.
+    // With room for the threads as well, it opens. Until its 3D pane has drawn, the threads'
+    // room is still asked for a next document: they start with the first frame.
     {
         ScopedAddressSpaceLimit limit(need + (uint64_t(48) << 20));
         ASSERT_TRUE(limit.Active());
-        EXPECT_NE(brxtest::OpenShown(viewer, dir.Path() + "/small.vv3"), nullptr);
+        ASSERT_NE(app.OpenDocumentFile(dir.Path() + "/small.vv3"), nullptr);
+    }
+    brx::CView3dFrm* frame = app.MainFrame()->GetActive3dFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->View3d()->PaintCount(), 0);
+    {
+        ScopedAddressSpaceLimit limit(need - kMallocArenaReserve / 4);
+        EXPECT_FALSE(v3d::View3dData::RoomForDocument(w, h));
+    }
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return frame->View3d()->PaintCount() > 0; }));
+    {
+        ScopedAddressSpaceLimit limit(need - threads * stack - kMallocArenaReserve + (uint64_t(16) << 20));
+        EXPECT_TRUE(v3d::View3dData::RoomForDocument(w, h));
     }
     EXPECT_EQ(sink.ShownIds().size(), 2u);
 }

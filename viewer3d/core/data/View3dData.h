@@ -196,8 +196,9 @@ public:
     static uint64_t ThreadStackBytes();
     // What RoomForDocument keeps beyond the document for what is done with it next.
     static uint64_t RoomAfterOpen();
-    // Told once a document has been prepared and shown: the threads that every document uses
-    // have started, and their room is no longer asked for.
+    // Told once a 3D pane has drawn its first frame: the threads that every document uses (the
+    // processing's and the graphics library's) have started, and their room is no longer asked
+    // for. A second document opened before that still counts them.
     static void NoteWorkersStarted();
     // RoomForDocument for the size of the texture plane read (true without one).
     bool RoomForPlanes() const;
