@@ -135,7 +135,8 @@ TEST_F(MeasureResultsGui, TheStepsHeightStaysWhenTheWindowIsResized) {
     EXPECT_EQ(graph_->CurrentCursors().b, kW - 1);
     EXPECT_FALSE(graph_->ExtentLabel().IsEmpty());
     for (bool b : {false, true})
-        EXPECT_FALSE(graph_->CursorLabel(b).IsEmpty() || graph_->CursorLabel(b).Intersects(graph_->ExtentLabel()))
+        EXPECT_FALSE(graph_->CursorLabel(b).IsEmpty() ||
+                     graph_->CursorLabel(b).Intersects(graph_->ExtentLabel()))
             << b;
     main->SetSize(size);
 }

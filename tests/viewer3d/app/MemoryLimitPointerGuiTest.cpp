@@ -56,7 +56,7 @@ TEST(BrelvoxaUnderALimitPointerGui,
     ASSERT_TRUE(manager.Started());
     // What a first document of 200 x 100 took before the ordinary screens were counted: the
     // document, the threads it starts with their arena, and the memory kept free.
-    const uint64_t threads = 2 * uint64_t(std::max(1u, std::thread::hardware_concurrency())) + 4;
+    const uint64_t threads = brxtest::FirstDocumentThreads();
     const uint64_t document = uint64_t(200) * 100 * 40 + kMemoryHeadroom +
                               threads * v3d::View3dData::ThreadStackBytes() + kMallocArenaReserve;
     int admitted = 0;

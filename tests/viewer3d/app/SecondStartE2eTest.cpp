@@ -36,10 +36,11 @@ TEST(BrelvoxaProgramE2e, UnderAMemoryLimitARefusedRecordIsAnsweredAtOnceAndASmal
     std::string title;
     ASSERT_TRUE(waitForTitle([](const std::string& t) { return t == "Brelvoxa"; }, &title)) << title;
     // Room for the stacks of the threads a first document starts, one arena, what the program
-    // keeps for its screens after an open and a margin.
-    const uint64_t threads = 2 * uint64_t(std::max(1u, std::thread::hardware_concurrency())) + 4;
+    // keeps for its screens after an open, and a margin: the record's thread and the document's
+    // frame with the graphics library it loads take theirs before the document is read.
+    const uint64_t threads = brxtest::FirstDocumentThreads();
     const uint64_t room = threads * v3d::View3dData::ThreadStackBytes() + v3d::View3dData::RoomAfterOpen() +
-                          (uint64_t(300) << 20);
+                          (uint64_t(480) << 20);
     const rlimit limit{addressSpaceOf(viewer) + room, RLIM_INFINITY};
     ASSERT_EQ(::prlimit(viewer, RLIMIT_AS, &limit, nullptr), 0);
 

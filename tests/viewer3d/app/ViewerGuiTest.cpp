@@ -327,7 +327,7 @@ TEST(ViewerGui, TheFirstDocumentKeepsRoomForItsThreadsAndARecordRefusedForMemory
     brx::View3dApp& app = viewer.App();
     const int w = 16, h = 12;
     brxtest::WriteFile(dir.Path() + "/small.vv3", brxtest::HeightSet(w, h, 1.0, true));
-    const uint64_t threads = 2 * uint64_t(std::max(1u, std::thread::hardware_concurrency())) + 4;
+    const uint64_t threads = brxtest::FirstDocumentThreads();
     const uint64_t stack = v3d::View3dData::ThreadStackBytes();
     const uint64_t need = uint64_t(w) * h * 40 + kMemoryHeadroom + v3d::View3dData::RoomAfterOpen() +
                           threads * stack + kMallocArenaReserve;

@@ -17,6 +17,7 @@
 #include <wx/textctrl.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cmath>
 #include <sys/wait.h>
 #include <chrono>
@@ -222,6 +223,10 @@ void SendRecordFromPeer(const std::string& recordFile, const std::string& tag, s
         const int rc = std::system(command.c_str());
         *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : 99;
     }).detach();
+}
+
+uint64_t FirstDocumentThreads() {
+    return 2 * uint64_t(std::max(1u, std::thread::hardware_concurrency())) + 4;
 }
 
 pid_t start(const std::string& exe, const std::vector<std::string>& args, const std::string& folder) {

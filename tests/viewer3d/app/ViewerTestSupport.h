@@ -86,6 +86,10 @@ std::string ToolkitComplaints(const std::string& text);
 // returns at once, the exit status comes through *status when the sender ends (-1 before).
 void SendRecordFromPeer(const std::string& recordFile, const std::string& tag, std::atomic<int>* status);
 
+// The threads a first document starts: one a core for the processing and for the graphics
+// library, and a few of the toolkit's.
+uint64_t FirstDocumentThreads();
+
 // The real program: starts exe with args in folder (its desktop data there too); a copy of the
 // viewer in folder, whose findable windows are this test's processes' alone; waits (bounded)
 // until the viewer's main window has a title that satisfies pred; the address space a process

@@ -269,8 +269,8 @@ void CGraphVw::drawCursors(wxDC& dc, int fontPixels, const ProfileLayout& l, con
         dc.DrawLine(x, m.plot.top, x, m.plot.bottom + 1);
         const wxString t = wxString::FromUTF8(label);
         wxRect box(wxPoint(x - dc.GetTextExtent(t).x / 2, l.frame.bottom + ch.y / 2), dc.GetTextExtent(t));
-        // Under the line's length (a cursor at the line's end) the label goes left of it, as the
-        // labels beside the plot keep a label's width clear: the cursors never pass the end.
+        // A cursor at the line's end would write its label over the line's length, centred under
+        // the same place: the label goes left of it then (no cursor passes the line's end).
         if (box.Intersects(extentLabel))
             box.x = extentLabel.x - ch.x / 2 - box.width;
         dc.DrawText(t, box.GetTopLeft());
