@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -31,15 +32,26 @@ bool alive(pid_t pid) {
     return waitpid(pid, &status, WNOHANG) == 0;
 }
 
-// Waits (bounded) until the process shows `count` top-level windows, or has ended.
-bool waitForWindows(pid_t pid, size_t count) {
+// Waits (bounded) until the titles of the process's windows satisfy pred, or it has ended.
+bool waitForWindows(pid_t pid, const std::function<bool(const std::vector<std::string>&)>& pred) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < end && alive(pid)) {
-        if (WindowTitlesOf(pid).size() == count)
+        if (pred(WindowTitlesOf(pid)))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
+}
+
+// The viewer's windows while it has no document or tells a refusal: a window with the bare
+// title (the main window without a document, the refusal's box).
+bool refusing(const std::vector<std::string>& titles) {
+    return std::count(titles.begin(), titles.end(), "Brelvoxa") > 0;
+}
+
+bool opened(const std::vector<std::string>& titles) {
+    return std::any_of(titles.begin(), titles.end(),
+                       [](const std::string& t) { return t.rfind("Brelvoxa - View3D", 0) == 0; });
 }
 
 // A key with its modifier through the X server, to the window that has the focus.
@@ -79,34 +91,32 @@ TEST(BrelvoxaUnderALimitPointerGui,
         brxtest::WriteFile(record, brxtest::HeightSet(200, 100, 1.0, false));
         std::atomic<int> sent{-1};
         brxtest::SendRecordFromPeer(record, "VV3D", &sent);
-        // Either the refusal's box shows over the empty main window, or the document's window.
-        std::vector<std::string> titles;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < end && alive(viewer)) {
-            titles = WindowTitlesOf(viewer);
-            const bool opened = std::count_if(titles.begin(), titles.end(), [](const std::string& t) {
-                                    return t.rfind("Brelvoxa - View3D", 0) == 0;
-                                }) > 0;
-            if ((titles.size() == shown && opened) || (titles.size() == shown + 1 && !opened))
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ASSERT_TRUE(alive(viewer));
-        EXPECT_TRUE(ui::testing::PumpUntil([&] { return sent >= 0; }, 30000));
-        if (titles.size() == shown) {
-            ++admitted;
-            // The file dialog opens over the main window and closes, then the print preview
-            // opens beside it, and the program runs on: it still answers a record.
+        // The record is answered, then the document shows, or the refusal's box beside the main
+        // window without a document. A refusal found after its frame was made shows the frame
+        // for a moment: the box that follows takes the keys below, and ends the checks.
+        EXPECT_TRUE(ui::testing::PumpUntil([&] { return sent >= 0 || !alive(viewer); }, 30000));
+        const auto refused = [&](const std::vector<std::string>& t) {
+            return refusing(t) && t.size() > shown;
+        };
+        ASSERT_TRUE(waitForWindows(viewer, [&](const auto& t) { return refused(t) || opened(t); }));
+        bool admittedHere = !refused(WindowTitlesOf(viewer));
+        // The file dialog opens over the main window and closes, then the print preview
+        // opens beside it, and the program runs on: it still answers a record.
+        if (admittedHere) {
             press('o', wxMOD_CONTROL);
-            EXPECT_TRUE(waitForWindows(viewer, shown + 1));
+            EXPECT_TRUE(waitForWindows(viewer, [&](const auto& t) { return t.size() > shown; }));
+            admittedHere = !refusing(WindowTitlesOf(viewer));
+        }
+        if (admittedHere) {
             press(WXK_ESCAPE);
-            EXPECT_TRUE(waitForWindows(viewer, shown));
+            EXPECT_TRUE(waitForWindows(viewer, [&](const auto& t) { return t.size() == shown; }));
             press('f', wxMOD_ALT);
             press('v');
-            EXPECT_TRUE(waitForWindows(viewer, shown + 1));
+            EXPECT_TRUE(waitForWindows(viewer, [&](const auto& t) { return t.size() == shown + 1; }));
             brxtest::SendRecordFromPeer(record, "VV3D", &sent);
             EXPECT_TRUE(ui::testing::PumpUntil([&] { return sent >= 0 || !alive(viewer); }, 30000));
             EXPECT_EQ(sent, 0);
+            ++admitted;
         }
         EXPECT_TRUE(alive(viewer)) << "ended with the document admitted at " << margin << " MB";
         kill(viewer, SIGTERM);
