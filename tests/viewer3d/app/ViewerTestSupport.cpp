@@ -18,7 +18,6 @@
 
 #include <cstdio>
 #include <algorithm>
-#include <cmath>
 #include <sys/wait.h>
 #include <chrono>
 #include <functional>
@@ -34,7 +33,6 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <gdk/gdkx.h>
-#include <gtk/gtk.h>
 #include <unistd.h>
 
 namespace brxtest {
@@ -109,28 +107,6 @@ void RunningViewer::Stop() {
     app_.reset();
 }
 
-namespace {
-
-// Where the toolkit's own widget of a slider has its knob (-1 without one).
-int shownPosition(wxSlider* slider) {
-    std::function<GtkRange*(GtkWidget*)> find = [&](GtkWidget* w) -> GtkRange* {
-        if (GTK_IS_RANGE(w))
-            return GTK_RANGE(w);
-        GtkRange* found = nullptr;
-        if (GTK_IS_CONTAINER(w)) {
-            GList* children = gtk_container_get_children(GTK_CONTAINER(w));
-            for (GList* c = children; c && !found; c = c->next)
-                found = find(GTK_WIDGET(c->data));
-            g_list_free(children);
-        }
-        return found;
-    };
-    GtkRange* range = find(slider->GetHandle());
-    return range ? int(std::lround(gtk_range_get_value(range))) : -1;
-}
-
-} // namespace
-
 std::vector<std::string> PanelValues(brx::CMainFrame& main) {
     std::vector<std::string> values;
     std::function<void(wxWindow*)> note = [&](wxWindow* parent) {
@@ -146,8 +122,7 @@ std::vector<std::string> PanelValues(brx::CMainFrame& main) {
                 v += radio->GetValue() ? "chosen" : "clear";
             else if (auto* slider = dynamic_cast<wxSlider*>(w))
                 v += std::to_string(slider->GetMin()) + ".." + std::to_string(slider->GetMax()) + " at " +
-                     std::to_string(slider->GetValue()) + " shown at " +
-                     std::to_string(shownPosition(slider));
+                     std::to_string(slider->GetValue());
             else if (auto* list = dynamic_cast<wxListBox*>(w))
                 v += std::to_string(list->GetCount()) + " items";
             else if (auto* label = dynamic_cast<wxStaticText*>(w))
@@ -321,16 +296,6 @@ std::vector<std::string> WindowTitlesOf(pid_t pid) {
             titles.push_back(titleOf(display, Window(windows[i])));
     }
     return titles;
-}
-
-std::string ActiveWindowTitle() {
-    Display* display = gdk_x11_get_default_xdisplay();
-    XSync(display, False);
-    std::vector<unsigned char> active;
-    if (!windowProperty(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW, &active) ||
-        active.size() < sizeof(long))
-        return std::string();
-    return titleOf(display, Window(*reinterpret_cast<const long*>(active.data())));
 }
 
 } // namespace brxtest

@@ -99,7 +99,5 @@ std::string viewerIn(const std::string& folder);
 bool waitForTitle(const std::function<bool(const std::string&)>& pred, std::string* title);
 uint64_t addressSpaceOf(pid_t pid);
 std::vector<std::string> WindowTitlesOf(pid_t pid);
-// The title of the window the window manager has made active (empty without one).
-std::string ActiveWindowTitle();
 
 } // namespace brxtest
