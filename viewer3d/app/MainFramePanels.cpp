@@ -155,7 +155,8 @@ void CMainFrame::notePanelsAtStart() {
                 const bool listOnly = combo->HasFlag(wxCB_READONLY);
                 emptyPanels_.push_back([combo, selection, value, listOnly] {
                     combo->SetSelection(selection);
-                    if (!listOnly)
+                    // A list without a choice keeps the text of its last one in its entry.
+                    if (!listOnly || selection == wxNOT_FOUND)
                         combo->ChangeValue(value);
                 });
             } else if (auto* spin = dynamic_cast<wxSpinButton*>(w)) {
@@ -172,9 +173,18 @@ void CMainFrame::notePanelsAtStart() {
                 emptyPanels_.push_back([radio, value] { radio->SetValue(value); });
             } else if (auto* slider = dynamic_cast<wxSlider*>(w)) {
                 const int lo = slider->GetMin(), hi = slider->GetMax(), value = slider->GetValue();
-                emptyPanels_.push_back([slider, lo, hi, value] {
+                emptyPanels_.push_back([this, slider, lo, hi, value] {
                     slider->SetRange(lo, hi);
                     slider->SetValue(value);
+                    // Hidden (the other screen's panel shows), the toolkit's slider keeps its
+                    // knob where it was drawn last: it is moved again once shown.
+                    if (!slider->IsShownOnScreen())
+                        CallAfter([this, slider, lo, hi, value] {
+                            if (GetActiveChild())
+                                return; // a document came in the meantime: its values stay
+                            slider->SetValue(value == hi ? lo : hi);
+                            slider->SetValue(value);
+                        });
                 });
             } else if (auto* list = dynamic_cast<wxListBox*>(w)) {
                 const wxArrayString items = list->GetStrings();

@@ -123,7 +123,6 @@ bool CView3dDoc::OnOpenDocument(const std::string& path) {
         return false;
     }
     ProcessPlanes(format, slotType);
-    NoteWorkersStarted();
     SetModifiedFlag(false);
     if (panelRefill())
         panelRefill()(this);
@@ -184,7 +183,6 @@ int CView3dDoc::LoadVv3dRecord(const void* data, uint64_t length, UINT* refusal)
         return RefuseRecord(memory ? bxid::str::NotEnoughMemory : bxid::str::CannotReadData, refusal);
     }
     ProcessPlanes(-1, -1);
-    NoteWorkersStarted();
     return 1;
 }
 

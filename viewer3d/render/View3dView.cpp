@@ -149,7 +149,10 @@ void CView3dView::onPaint(wxPaintEvent&) {
     }
     drawFrame(size.x, size.y, true);
     SwapBuffers();
-    ++paints_;
+    // The graphics library has started its threads for the first frame drawn: from now on the
+    // room of the threads a document starts is in use, and no longer asked for.
+    if (++paints_ == 1)
+        View3dData::NoteWorkersStarted();
 }
 
 void CView3dView::onSize(wxSizeEvent& ev) {

@@ -129,6 +129,15 @@ TEST_F(MeasureResultsGui, TheStepsHeightStaysWhenTheWindowIsResized) {
     EXPECT_DOUBLE_EQ(measured(0), height);
     EXPECT_DOUBLE_EQ(measured(2), area);
     EXPECT_DOUBLE_EQ(measured(3), angle);
+    // With cursor B at the line's end its label is written beside the line's length, not over it.
+    doc_->SetLineCoord(1, doc_->LineKind(), kW - 1);
+    settle();
+    EXPECT_EQ(graph_->CurrentCursors().b, kW - 1);
+    EXPECT_FALSE(graph_->ExtentLabel().IsEmpty());
+    for (bool b : {false, true})
+        EXPECT_FALSE(graph_->CursorLabel(b).IsEmpty() ||
+                     graph_->CursorLabel(b).Intersects(graph_->ExtentLabel()))
+            << b;
     main->SetSize(size);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/FindableWindow.h"
 #include "viewer3d/app/MainFrame.h"
+#include "viewer3d/core/data/View3dData.h"
 
 #include <gtest/gtest.h>
 
@@ -19,60 +20,10 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-pid_t start(const std::string& exe, const std::vector<std::string>& args, const std::string& folder) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        chdir(folder.c_str());
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// A copy of the viewer in `folder`, whose findable windows are this test's processes' alone.
-std::string viewerIn(const std::string& folder) {
-    const std::string runtime = folder + "/runtime";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    const std::string exe = folder + "/Brelvoxa";
-    fs::copy_file(std::string(VT_BINARY_DIR) + "/programs/brelvoxa/Brelvoxa", exe);
-    return exe;
-}
-
-// Waits (bounded) until the viewer's main window has a title that satisfies pred.
-bool waitForTitle(const std::function<bool(const std::string&)>& pred, std::string* title) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < end) {
-        TopWindowInfo info;
-        if (FindTopWindow(brx::kMainWindowClass, nullptr, &info) && pred(info.title)) {
-            *title = info.title;
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-uint64_t addressSpaceOf(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string word; status >> word;)
-        if (word == "VmSize:") {
-            uint64_t kb = 0;
-            status >> kb;
-            return kb * 1024;
-        }
-    return 0;
-}
-
-} // namespace
+using brxtest::addressSpaceOf;
+using brxtest::start;
+using brxtest::viewerIn;
+using brxtest::waitForTitle;
 
 // The viewer under an address-space limit (as ulimit -v sets it) that leaves room for a small
 // data set and its threads but not for a large one: the large one is refused, the sender answered
@@ -84,12 +35,12 @@ TEST(BrelvoxaProgramE2e, UnderAMemoryLimitARefusedRecordIsAnsweredAtOnceAndASmal
     const pid_t viewer = start(exe, {}, dir.Path());
     std::string title;
     ASSERT_TRUE(waitForTitle([](const std::string& t) { return t == "Brelvoxa"; }, &title)) << title;
-    // Room for the stacks of the threads a first document starts, one arena and a margin.
-    rlimit stack{};
-    const uint64_t stackBytes =
-        ::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY ? stack.rlim_cur : 8u << 20;
-    const uint64_t threads = 2 * uint64_t(std::max(1u, std::thread::hardware_concurrency())) + 4;
-    const uint64_t room = threads * stackBytes + (uint64_t(300) << 20);
+    // Room for the stacks of the threads a first document starts, one arena, what the program
+    // keeps for its screens after an open, and a margin: the record's thread and the document's
+    // frame with the graphics library it loads take theirs before the document is read.
+    const uint64_t threads = brxtest::FirstDocumentThreads();
+    const uint64_t room = threads * v3d::View3dData::ThreadStackBytes() + v3d::View3dData::RoomAfterOpen() +
+                          (uint64_t(480) << 20);
     const rlimit limit{addressSpaceOf(viewer) + room, RLIM_INFINITY};
     ASSERT_EQ(::prlimit(viewer, RLIMIT_AS, &limit, nullptr), 0);
 

@@ -7,6 +7,8 @@
 #include "ViewerTestSupport.h"
 
 #include "platform/ScriptedMessageSink.h"
+#include "imaging/bitmaps/MemoryRoom.h"
+#include "platform/MallocArenas.h"
 #include "platform/Settings.h"
 #include "platform/WindowMessages.h"
 #include "ui/Services.h"
@@ -29,14 +31,18 @@
 
 #include <wx/checkbox.h>
 #include <wx/dnd.h>
+#include <wx/eventfilter.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
+#include <wx/slider.h>
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
+#include <optional>
 
 using brxtest::RunningViewer;
 namespace fs = std::filesystem;
@@ -237,6 +243,17 @@ TEST(ViewerGui, ADataSetThatDoesNotFitInMemoryIsRefusedAndTheOpenDocumentStays) 
     ScratchFolder dir("brx-memory");
     WatchingSink sink;
     RunningViewer viewer(dir.Path());
+    // The sliders as a start shows them, on the screen.
+    brx::CMainFrame* main = viewer.App().MainFrame();
+    const auto sliders = [&] {
+        std::vector<unsigned long> pixels;
+        for (int id : {bxid::View3dPanel::SliceSlider, bxid::View3dPanel::ZScaleSlider}) {
+            const auto shown = brxtest::ScreenPixels(main->Panel3d()->Item<wxSlider>(id)->GetScreenRect());
+            pixels.insert(pixels.end(), shown.begin(), shown.end());
+        }
+        return pixels;
+    };
+    const std::vector<unsigned long> slidersAtStart = sliders();
     brxtest::WriteFile(dir.Path() + "/small.vv3", brxtest::HeightSet(40, 30, 0.5, true));
     brx::CView3dFrm* small = brxtest::OpenShown(viewer, dir.Path() + "/small.vv3");
     ASSERT_NE(small, nullptr);
@@ -283,16 +300,123 @@ TEST(ViewerGui, ADataSetThatDoesNotFitInMemoryIsRefusedAndTheOpenDocumentStays) 
     EXPECT_EQ(small->Doc()->maxLevel - small->Doc()->minLevel, levels);
     small->Refresh();
     waitDrawn(small);
-    // With the last document gone, the panel is empty as at the start, not left with its values.
-    brx::CMainFrame* main = app.MainFrame();
+    // With the last document gone, closed from the line analysis screen, the panels are empty as
+    // at the start, not left with its values: texts, sliders and lists.
     EXPECT_EQ(main->Panel3d()->GetDlgItemText(bxid::View3dPanel::ContourCount), "8");
+    const std::vector<std::string> atStart = viewer.PanelsAtStart();
+    ASSERT_TRUE(small->HandleCommand(bxid::cmd::ShowMeasureScreen));
+    waitDrawn(small);
+    EXPECT_NE(brxtest::PanelValues(*main), atStart);
     ASSERT_TRUE(ui::testing::DestroyAndWait(small));
-    EXPECT_TRUE(ui::testing::PumpUntil(
-        [&] { return main->Panel3d()->GetDlgItemText(bxid::View3dPanel::ContourCount).empty(); }));
-    EXPECT_EQ(main->Panel3d()->GetDlgItemText(bxid::View3dPanel::Zoom), "");
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return brxtest::PanelValues(*main) == atStart; }));
+    const std::vector<std::string> after = brxtest::PanelValues(*main);
+    ASSERT_EQ(after.size(), atStart.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i], atStart[i]);
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return sliders() == slidersAtStart; }));
+}
+
+// The first document asks room for the threads it starts, the arena they share among them: a
+// limit below that refuses it, and one above opens it. A received one refused for memory once
+// its frame was made (the room went while the frame was built) leaves no frame behind.
+TEST(ViewerGui, TheFirstDocumentKeepsRoomForItsThreadsAndARecordRefusedForMemoryLeavesNoFrame) {
+    ScratchFolder dir("brx-first-room");
+    WatchingSink sink;
+    ASSERT_TRUE(BoundMallocArenas()); // as the program does at its start
+    RunningViewer viewer(dir.Path());
+    brx::View3dApp& app = viewer.App();
+    const int w = 16, h = 12;
+    brxtest::WriteFile(dir.Path() + "/small.vv3", brxtest::HeightSet(w, h, 1.0, true));
+    const uint64_t threads = brxtest::FirstDocumentThreads();
+    const uint64_t stack = v3d::View3dData::ThreadStackBytes();
+    const uint64_t need = uint64_t(w) * h * 40 + kMemoryHeadroom + v3d::View3dData::RoomAfterOpen() +
+                          threads * stack + kMallocArenaReserve;
+    {
+        ScopedAddressSpaceLimit limit(need - kMallocArenaReserve / 4);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_EQ(app.OpenDocumentFile(dir.Path() + "/small.vv3"), nullptr);
+        EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{bxid::str::NotEnoughMemory});
+    }
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return viewer.Frames().empty(); }));
+
+    // The room goes as soon as the record's frame shows.
+    std::optional<ScopedAddressSpaceLimit> tight;
+    struct ShrinkWhenAFrameShows : wxEventFilter {
+        std::function<void()> shrink;
+        int FilterEvent(wxEvent& event) override {
+            if (event.GetEventType() == wxEVT_SHOW && dynamic_cast<brx::CView3dFrm*>(event.GetEventObject()))
+                shrink();
+            return Event_Skip;
+        }
+    } filter;
+    filter.shrink = [&] {
+        if (!tight)
+            tight.emplace(uint64_t(8) << 20);
+    };
+    wxEvtHandler::AddFilter(&filter);
+    const auto record = brxtest::HeightSet(w, h, 1.0, false);
+    COPYDATASTRUCT received{0x44335656u, DWORD(record.size()), const_cast<unsigned char*>(record.data())};
+    EXPECT_EQ(app.MainFrame()->OnCopyData(received), 0);
+    wxEvtHandler::RemoveFilter(&filter);
+    ASSERT_TRUE(tight && tight->Active());
+    tight.reset();
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return sink.ShownIds().size() == 2; }));
+    EXPECT_EQ(sink.ShownIds().back(), UINT(bxid::str::NotEnoughMemory));
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return viewer.Frames().empty(); }));
+
+    // With room for the threads as well, it opens. Until its 3D pane has drawn, the threads'
+    // room is still asked for a next document: they start with the first frame.
+    {
+        ScopedAddressSpaceLimit limit(need + (uint64_t(48) << 20));
+        ASSERT_TRUE(limit.Active());
+        ASSERT_NE(app.OpenDocumentFile(dir.Path() + "/small.vv3"), nullptr);
+    }
+    brx::CView3dFrm* frame = app.MainFrame()->GetActive3dFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->View3d()->PaintCount(), 0);
+    {
+        ScopedAddressSpaceLimit limit(need - kMallocArenaReserve / 4);
+        EXPECT_FALSE(v3d::View3dData::RoomForDocument(w, h));
+    }
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return frame->View3d()->PaintCount() > 0; }));
+    {
+        ScopedAddressSpaceLimit limit(need - threads * stack - kMallocArenaReserve + (uint64_t(16) << 20));
+        EXPECT_TRUE(v3d::View3dData::RoomForDocument(w, h));
+    }
+    EXPECT_EQ(sink.ShownIds().size(), 2u);
 }
 
 // The measured-data list's context menu copies the measured data as text.
+// A pane whose picture cannot be made for want of memory is not left blank without a word: the
+// memory message is shown once, not at every paint, and again after a picture was drawn since.
+TEST(ViewerGui, APaneWhosePictureCannotBeMadeTellsTheMemoryMessageOnce) {
+    ScratchFolder dir("brx-picture-room");
+    WatchingSink sink;
+    RunningViewer viewer(dir.Path());
+    brxtest::WriteFile(dir.Path() + "/large.vv3", brxtest::HeightSet(640, 480, 1.0, true));
+    brx::CView3dFrm* frame = brxtest::OpenShown(viewer, dir.Path() + "/large.vv3");
+    ASSERT_NE(frame, nullptr);
+    waitDrawn(frame);
+    wxWindow* pane = frame->GetPaneWindow(brx::kPaneImage);
+    ASSERT_NE(pane, nullptr);
+    auto paint = [&] {
+        pane->Refresh();
+        ASSERT_TRUE(ui::testing::WaitForPaint(pane));
+        ui::testing::ProcessPending();
+    };
+    for (size_t told : {1, 2}) {
+        {
+            ScopedAddressSpaceLimit limit(uint64_t(24) << 20); // below the picture and the headroom
+            ASSERT_TRUE(limit.Active());
+            for (int i = 0; i < 3; ++i)
+                paint();
+            EXPECT_TRUE(ui::testing::PumpUntil([&] { return sink.ShownIds().size() == told; }));
+        }
+        paint();
+        EXPECT_EQ(sink.ShownIds(), std::vector<UINT>(told, bxid::str::NotEnoughMemory));
+    }
+}
+
 // A FIFO named as a document or a picture would block the window thread in its open for good:
 // it is refused at once with the can't-open message, and no frame stays.
 TEST(ViewerGui, AFifoNamedAsADocumentOrAPictureIsRefusedAtOnce) {

@@ -9,15 +9,19 @@
 #include <wx/gdicmn.h>
 
 #include <array>
+#include <cstdint>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace brx {
+class CMainFrame;
 class CView3dFrm;
-}
+} // namespace brx
 
 namespace brxtest {
 
@@ -44,11 +48,18 @@ public:
     void Stop();
     brx::View3dApp& App() { return *app_; }
     std::vector<brx::CView3dFrm*> Frames() const;
+    // PanelValues as the viewer showed them once started.
+    const std::vector<std::string>& PanelsAtStart() const { return panelsAtStart_; }
 
 private:
     std::unique_ptr<brx::View3dApp> app_;
+    std::vector<std::string> panelsAtStart_;
     bool stopped_ = false;
 };
+
+// What every control of the main window's two panels shows, one entry a control: texts, the
+// range and position of sliders, the text and selection of lists, checks, list contents.
+std::vector<std::string> PanelValues(brx::CMainFrame& main);
 
 // Opens a path in the viewer and waits for its frame to be active and painted; null when the
 // document did not open or its frame did not show.
@@ -74,5 +85,19 @@ std::string ToolkitComplaints(const std::string& text);
 // Sends a record file to the viewer's main window from a separate process (findwin-peer);
 // returns at once, the exit status comes through *status when the sender ends (-1 before).
 void SendRecordFromPeer(const std::string& recordFile, const std::string& tag, std::atomic<int>* status);
+
+// The threads a first document starts: one a core for the processing and for the graphics
+// library, and a few of the toolkit's.
+uint64_t FirstDocumentThreads();
+
+// The real program: starts exe with args in folder (its desktop data there too); a copy of the
+// viewer in folder, whose findable windows are this test's processes' alone; waits (bounded)
+// until the viewer's main window has a title that satisfies pred; the address space a process
+// has mapped; the titles of a process's top-level windows that the window manager lists.
+pid_t start(const std::string& exe, const std::vector<std::string>& args, const std::string& folder);
+std::string viewerIn(const std::string& folder);
+bool waitForTitle(const std::function<bool(const std::string&)>& pred, std::string* title);
+uint64_t addressSpaceOf(pid_t pid);
+std::vector<std::string> WindowTitlesOf(pid_t pid);
 
 } // namespace brxtest

@@ -671,27 +671,41 @@ constexpr uint64_t kDocumentBytesPerPixel = 40;
 
 std::atomic<bool> g_workersStarted{false};
 
-// The first document starts the threads that process and draw every document: one a core for
-// the processing, one a core in the graphics library for the 3D drawing and a few of the
-// toolkit's. Each takes its stack, and the arenas of the allocator reserve their range for them
-// (64 MB each, one in all once the program has bounded them); the toolkit ends the process when
-// it cannot start a thread, so their room is there before the first document.
+// The threads that every document uses, started by the first: one a core for the processing,
+// one a core in the graphics library for the 3D drawing and a few of the toolkit's.
+uint64_t documentThreads() {
+    return 2 * uint64_t(std::max(1u, std::thread::hardware_concurrency())) + 4;
+}
+
+// The first document starts the threads that process and draw every document. Each takes its
+// stack, and the arenas of the allocator reserve their range for them (64 MB each, one in all
+// once the program has bounded them); the toolkit ends the process when it cannot start a
+// thread, so their room is there before the first document.
 uint64_t workersStillToStart() {
     if (g_workersStarted)
         return 0;
-    rlimit stack{};
-    const uint64_t stackBytes =
-        ::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY ? stack.rlim_cur : 8u << 20;
-    const uint64_t threads = 2 * uint64_t(std::max(1u, std::thread::hardware_concurrency())) + 4;
-    return threads * stackBytes + ArenaReserveForThreads(threads);
+    const uint64_t threads = documentThreads();
+    return threads * View3dData::ThreadStackBytes() + ArenaReserveForThreads(threads);
 }
 
 } // namespace
 
+uint64_t View3dData::ThreadStackBytes() {
+    rlimit stack{};
+    return ::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY ? stack.rlim_cur
+                                                                                     : uint64_t(8) << 20;
+}
+
+uint64_t View3dData::RoomAfterOpen() {
+    return kThreadsAfterOpen * ThreadStackBytes() + kBytesAfterOpen;
+}
+
 bool View3dData::RoomForDocument(int w, int h) {
     if (w <= 0 || h <= 0)
         return true; // nothing to allocate: the readers refuse such a size themselves
-    return HasRoomFor(uint64_t(w) * uint64_t(h) * kDocumentBytesPerPixel, workersStillToStart());
+    // The pictures of the screens after the open are allocated; the threads' stacks are reserved.
+    return HasRoomFor(uint64_t(w) * uint64_t(h) * kDocumentBytesPerPixel + kBytesAfterOpen,
+                      workersStillToStart() + kThreadsAfterOpen * ThreadStackBytes());
 }
 
 void View3dData::NoteWorkersStarted() {

@@ -57,6 +57,17 @@ constexpr int kUnitStringFirst = bxid::str::UnitPixel;
 constexpr int kAsciiUnitStringFirst = bxid::str::AsciiUnitPixel;
 constexpr int kAreaLabelFirst = bxid::str::AreaUnitPixel;
 
+// What the program takes after a document has opened, for its ordinary screens: the file
+// dialog, the print preview and the fonts of a screen not shown before. Measured with a
+// 200 x 100 document open, the process limited (as ulimit -v does) to the address space it
+// then used plus a margin: the file dialog needs 48 MB (three threads of the toolkit start),
+// the print preview 112 MB (its page picture, and a thread of the font matching), the font
+// lookup of the line analysis screen one thread, and the three one after the other 128 MB,
+// with 8 MB stacks. Below that the toolkit cannot start its thread and ends the process. Kept:
+// four threads' stacks, the rest as measured (96 MB) and 16 MB more.
+constexpr uint64_t kThreadsAfterOpen = 4;
+constexpr uint64_t kBytesAfterOpen = uint64_t(112) << 20;
+
 // Reads string-table texts (UTF-8); the program installs the resource lookup.
 using StringLoader = std::function<std::string(unsigned)>;
 
@@ -178,9 +189,16 @@ public:
     // from its planes and what its views and 3D scene take; checked before a document is read
     // or received and again once its planes are there, so that one that does not fit is
     // refused before the window toolkit or the graphics library is asked for its pictures.
+    // The room also holds what the program does after the open (RoomAfterOpen), so that an
+    // admitted document is not followed by the program ending at the next ordinary action.
     static bool RoomForDocument(int w, int h);
-    // Told once a document has been prepared and shown: the threads that every document uses
-    // have started, and their room is no longer asked for.
+    // The address space a thread's stack takes (the stack limit; 8 MB without one).
+    static uint64_t ThreadStackBytes();
+    // What RoomForDocument keeps beyond the document for what is done with it next.
+    static uint64_t RoomAfterOpen();
+    // Told once a 3D pane has drawn its first frame: the threads that every document uses (the
+    // processing's and the graphics library's) have started, and their room is no longer asked
+    // for. A second document opened before that still counts them.
     static void NoteWorkersStarted();
     // RoomForDocument for the size of the texture plane read (true without one).
     bool RoomForPlanes() const;

@@ -340,6 +340,17 @@ HDIB CBaseImgView::pictureOf(View3dData& d, int kind) const {
     }
 }
 
+void CBaseImgView::notePictureDrawn(bool drawn) {
+    // A picture that could not be made (its room was refused) leaves the pane's background: the
+    // user is told once, after the paint, and again only after a picture has been drawn since.
+    if (drawn || pictureRefused_) {
+        pictureRefused_ = !drawn;
+        return;
+    }
+    pictureRefused_ = true;
+    CallAfter([] { ShowMessage(bxid::str::NotEnoughMemory, MB_OK | MB_ICONEXCLAMATION); });
+}
+
 void CBaseImgView::OnDraw(wxDC& dc) {
     const wxSize size = dc.GetSize();
     clientRect = RECT{0, 0, size.x, size.y};
@@ -361,10 +372,11 @@ void CBaseImgView::OnDraw(wxDC& dc) {
     RECT fit;
     if (!image::CalcFitRect(w, h, size.x, size.y, &fit))
         return; // an image of no size: background only
+    bool drawn = true;
     if (contentKind == kContentImage || contentKind == kContentMeasureImage) {
         CWxDibDrawTarget target(dc);
         RECT src{0, 0, w, h};
-        v3d::DibDraw(&target, &fit, picture, &src, nullptr);
+        drawn = v3d::DibDraw(&target, &fit, picture, &src, nullptr) != 0;
     } else {
         // The document builds the overlay pictures for the fitted rectangle; a pane shows the
         // one it holds, rebuilt when flagged or when the pane changed size by more than a tenth.
@@ -384,16 +396,18 @@ void CBaseImgView::OnDraw(wxDC& dc) {
             const int fw = fit.right - fit.left, fh = fit.bottom - fit.top;
             if (contentKind == kContentSlice) {
                 wxBitmap red = redSlice(overlay, fw, fh);
-                if (red.IsOk())
+                drawn = red.IsOk();
+                if (drawn)
                     dc.DrawBitmap(red, fit.left, fit.top);
             } else {
                 CWxDibDrawTarget target(dc);
                 GlobalLockGuard lock(overlay);
                 RECT src{0, 0, DibGetWidth(lock.get()), heightOf(lock.get())};
-                v3d::DibDraw(&target, &fit, overlay, &src, nullptr);
+                drawn = v3d::DibDraw(&target, &fit, overlay, &src, nullptr) != 0;
             }
         }
     }
+    notePictureDrawn(drawn);
     if (fit.left != imageRect.left || fit.top != imageRect.top || fit.right != imageRect.right ||
         fit.bottom != imageRect.bottom) {
         imageRect = fit;

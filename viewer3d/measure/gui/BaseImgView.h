@@ -121,7 +121,10 @@ protected:
     HDIB pictureOf(View3dData& d, int kind) const;
 
 private:
+    void notePictureDrawn(bool drawn);
+
     std::array<wxBrush, 8> patternBrushes_;
+    bool pictureRefused_ = false; // the last paint could not make its picture, and was told
 };
 
 } // namespace v3d

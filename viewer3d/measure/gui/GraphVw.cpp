@@ -191,7 +191,11 @@ bool CGraphVw::DrawProfileGraph(wxDC& dc, const RECT& area, int fontPixels) {
     std::snprintf(number, sizeof number, "%.2f", n * xPitch);
     dc.SetTextForeground(ToColour(kProfileColour));
     const wxSize extent = dc.GetTextExtent(number);
-    dc.DrawText(number, static_cast<int>(m.ToDeviceX(l.last)) - extent.x / 2, f.bottom + ch.y / 2);
+    const wxRect extentLabel(static_cast<int>(m.ToDeviceX(l.last)) - extent.x / 2, f.bottom + ch.y / 2,
+                             extent.x, extent.y);
+    dc.DrawText(number, extentLabel.GetTopLeft());
+    if (!paper)
+        extentLabel_ = extentLabel;
 
     Cursors c = paper ? Cursors{} : cursors_;
     const bool dragging = !paper && dragState_ != 0 && dragState_ != kPressedNoHit;
@@ -228,7 +232,7 @@ bool CGraphVw::DrawProfileGraph(wxDC& dc, const RECT& area, int fontPixels) {
     series(d->showRoughness, r.Roughness(), r.RoughnessMin(), kRoughnessColour);
     series(d->showWaviness, r.Waviness(), r.WavinessMin(), kWavinessColour);
     if (paper) {
-        drawCursors(dc, fontPixels, l, c);
+        drawCursors(dc, fontPixels, l, extentLabel, c);
     } else {
         cursors_ = c;
         heightSum_ = sum;
@@ -237,10 +241,11 @@ bool CGraphVw::DrawProfileGraph(wxDC& dc, const RECT& area, int fontPixels) {
 }
 
 void CGraphVw::drawCursors(wxDC& dc, int fontPixels) {
-    drawCursors(dc, fontPixels, layout_, cursors_);
+    drawCursors(dc, fontPixels, layout_, extentLabel_, cursors_);
 }
 
-void CGraphVw::drawCursors(wxDC& dc, int fontPixels, const ProfileLayout& l, Cursors& c) {
+void CGraphVw::drawCursors(wxDC& dc, int fontPixels, const ProfileLayout& l, const wxRect& extentLabel,
+                           Cursors& c) {
     CView3dDoc* d = doc();
     const PlotMapping m = l.Mapping();
     if (!d || !m.Valid())
@@ -263,7 +268,14 @@ void CGraphVw::drawCursors(wxDC& dc, int fontPixels, const ProfileLayout& l, Cur
         const int x = static_cast<int>(std::lround(m.ToDeviceX(l.first + position)));
         dc.DrawLine(x, m.plot.top, x, m.plot.bottom + 1);
         const wxString t = wxString::FromUTF8(label);
-        dc.DrawText(t, x - dc.GetTextExtent(t).x / 2, l.frame.bottom + ch.y / 2);
+        wxRect box(wxPoint(x - dc.GetTextExtent(t).x / 2, l.frame.bottom + ch.y / 2), dc.GetTextExtent(t));
+        // A cursor at the line's end would write its label over the line's length, centred under
+        // the same place: the label goes left of it then (no cursor passes the line's end).
+        if (box.Intersects(extentLabel))
+            box.x = extentLabel.x - ch.x / 2 - box.width;
+        dc.DrawText(t, box.GetTopLeft());
+        if (!paper)
+            cursorLabels_[which == kCursorB ? 1 : 0] = box;
     };
     vertical(kCursorA, c.a, text(bxid::str::CursorA));
     vertical(kCursorB, c.b, text(bxid::str::CursorB));

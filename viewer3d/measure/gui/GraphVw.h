@@ -45,11 +45,15 @@ public:
     const v3d::graph::Cursors& CurrentCursors() const { return cursors_; }
     unsigned CursorDragState() const { return dragState_; }
     const v3d::graph::AreaLayout& AreaGraphLayout() const { return areaLayout_; }
+    // Where the line's length and the labels of cursors A and B were written (client pixels).
+    const wxRect& ExtentLabel() const { return extentLabel_; }
+    const wxRect& CursorLabel(bool b) const { return cursorLabels_[b ? 1 : 0]; }
 
 private:
     CView3dDoc* doc() const;
     void drawCursors(wxDC& dc, int fontPixels);
-    void drawCursors(wxDC& dc, int fontPixels, const v3d::graph::ProfileLayout& l, v3d::graph::Cursors& c);
+    void drawCursors(wxDC& dc, int fontPixels, const v3d::graph::ProfileLayout& l, const wxRect& extentLabel,
+                     v3d::graph::Cursors& c);
     void storeResults(CView3dDoc& d);
     void onMouse(wxMouseEvent& ev);
 
@@ -59,6 +63,8 @@ private:
     v3d::graph::ProfileLayout layout_;
     v3d::graph::AreaLayout areaLayout_;
     v3d::graph::Cursors cursors_;
+    wxRect extentLabel_;
+    wxRect cursorLabels_[2];
     double heightSum_ = 0.0;
     unsigned dragState_ = 0;
     double pressX_ = 0.0, pressY_ = 0.0;
