@@ -66,13 +66,16 @@ position_is() { # folder micrometres
 emulators_of() { # folder: how many emulators serve its link
   pgrep -cf -- "--link $1/COM1"
 }
-served_by_none() { # folder: no emulator holds it, and its link has gone
-  local lock
+unheld() { # folder: no emulator holds it
+  local lock free
   exec {lock}>>"$1/emulator.lock"
   flock -n "$lock"
-  local free=$?
+  free=$?
   exec {lock}>&-
-  [ "$free" = 0 ] && [ ! -e "$1/COM1" ]
+  [ "$free" = 0 ]
+}
+served_by_none() { # folder: no emulator holds it, and its link has gone
+  unheld "$1" && [ ! -e "$1/COM1" ]
 }
 # Nothing is to happen: the emulator is given two seconds to end wrongly.
 stays_served() { # folder
@@ -117,25 +120,25 @@ check "the other start's stage answers after the maker ended" within 10 position
 kill "${programs[@]}" 2>/dev/null
 check "the emulator ends with the last start" within 10 served_by_none "$two"
 
-# A start killed with its emulator leaves its link; the next start serves anew.
+# A start killed with its emulator (and the keeper of it) while another start in the folder runs
+# on leaves its link; the next start serves the folder anew.
 three=$work/three
 mkdir "$three"
 start "$three"
+killed=$program
+start "$three"
 served=$(pgrep -f -- "--link $three/COM1")
-keeper=$(parent_of "$served")
-# What else the keeper had started is slow to go (held stopped until the next start is up).
-slow=$(pgrep -P "$keeper" | grep -vx "$served")
 {
-  kill -STOP $slow
-  kill -9 "$program" "$keeper" "$served"
-  wait "$program"
+  kill -9 "$killed" "$(parent_of "$served")" "$served"
+  wait "$killed"
 } 2>/dev/null
 check "the killed start left its link" within 10 test -L "$three/COM1"
+# A process killed is gone a moment later (the lock it held is let go at its end).
+check "the killed emulator lets the folder go" within 10 unheld "$three"
 start "$three"
-kill -CONT $slow 2>/dev/null
 step "$three" 5
 check "after a killed start the folder is served anew" within 10 position_is "$three" 5.000
-kill "$program"
+kill "${programs[@]}" 2>/dev/null
 check "the emulator ends with the last start" within 10 served_by_none "$three"
 
 # A link at the live terminal of another emulator (one started by hand for the folder's link):
