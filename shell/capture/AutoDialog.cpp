@@ -341,7 +341,8 @@ bool CAutoDialog::SetZOrigin() {
 }
 
 void CAutoDialog::OnZero() {
-    if (ControllerType() != CTRL_NONE)
+    // Without a controller the user is told why nothing happens.
+    if (StageMotion* motion = Motion(); motion && motion->HasController())
         SetZOrigin();
 }
 
@@ -407,7 +408,7 @@ void CAutoDialog::OnRangeEdit() {
 }
 
 void CAutoDialog::OnSetStartOrEnd(bool start) {
-    if (ControllerType() == CTRL_NONE)
+    if (!Motion() || !Motion()->HasController())
         return;
     // Only a Z the drive reports now, twice alike, becomes the start or the end.
     const std::optional<double> z = RecordZ();

@@ -346,15 +346,16 @@ TEST_F(AutoPanel, AControllerSilentAtOpenIsToldAndThePanelSaysWhyItDoesNothing) 
     app->m_strAutoPath = folder + "/img.bmp";
     ui::testing::Type(Item(vtid::AutoPanel::EndPosition), "10");
     ui::testing::Type(Item(vtid::AutoPanel::Interval), "5");
-    Click(vtid::AutoPanel::StartCapture);
-    Click(vtid::AutoPanel::StepUp);
-    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>(2, vtid::str::WrongController));
+    for (int id : {vtid::AutoPanel::StartCapture, vtid::AutoPanel::StepUp, vtid::AutoPanel::ZeroZ,
+                   vtid::AutoPanel::SetStart, vtid::AutoPanel::SetEnd})
+        Click(id);
+    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>(5, vtid::str::WrongController));
     EXPECT_TRUE(emulator->Received().empty());
 
     Reconnect(CTRL_MMC2);
     EXPECT_EQ(view->Motion().ControllerType(), CTRL_MMC2);
     EXPECT_EQ(panel->GetDlgItemText(vtid::AutoPanel::ZPosition).ToStdString(), "20.000"); // (40 - 0) x 0.5
-    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>(2, vtid::str::WrongController));
+    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>(5, vtid::str::WrongController));
 }
 
 // The zero the panel could not take when it opened: the user is told at once, and it is taken at
