@@ -367,9 +367,7 @@ int CMultiView::InitStageController() {
     m_timers.KillTimer(kLensTimer);
     ReadCommSettings();
     m_speed = ReadSpeedPresets();
-    const int t = m_comm.controller;
-    m_bReverseZ =
-        (t == CTRL_MMC2 || t == CTRL_MSC2 || t == CTRL_QTCD1 || t == CTRL_QTCM2 || t == CTRL_MII) ? 0 : 1;
+    m_bReverseZ = ReversedZForType(m_comm.controller) ? 1 : 0;
     if (m_comm.controller == CTRL_NONE || !ConnectController()) {
         m_xy.SetType(CTRL_NONE);
         return 0;
@@ -428,6 +426,8 @@ void CMultiView::OnStageControllerSettings() {
     m_comm.stop = dlg.m_nStop;
     m_comm.xflow = dlg.m_nFlow;
     m_comm.side = m_comm.controller == CTRL_MII ? 0 : dlg.m_nSide;
+    // The Z counts the way the chosen drive does, as when the panel opens with it.
+    m_bReverseZ = ReversedZForType(m_comm.controller) ? 1 : 0;
     // The MⅡ learns the current preset before it is opened: it sends it each time it enters
     // remote mode.
     (void)ConnectController();

@@ -13,6 +13,10 @@ int ZDisplaySign(bool reversedZ, int side) {
     return reversedZ || side != 0 ? -1 : 1;
 }
 
+bool ReversedZForType(int t) {
+    return !(t == 1 || t == 2 || t == 6 || t == 7 || t == 9);
+}
+
 double DisplayedZ(int pulses, int origin, double umPerPulse, int sign) {
     // + 0.0: at the origin a negative sign gives zero, not -0 (which showed as "-0.000").
     return sign * RawZ(pulses, origin, umPerPulse) + 0.0;

@@ -8,6 +8,9 @@
 
 // The sign s of the displayed Z.
 int ZDisplaySign(bool reversedZ, int side);
+// The reversed-Z flag of a controller type: clear for the stage controllers (types 1, 2, 6, 7
+// and 9), set for the focus drives, which count downwards.
+bool ReversedZForType(int controllerType);
 
 double DisplayedZ(int pulses, int origin, double umPerPulse, int sign);
 double RawZ(int pulses, int origin, double umPerPulse);

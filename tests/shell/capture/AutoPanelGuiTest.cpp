@@ -394,7 +394,9 @@ TEST_F(AutoPanel, ASwitchFromTheStm6ShowsTheNewTypesStepButtonsAndZ) {
     ::setenv("VANTOREL_COM1", mmc2.SlavePath().c_str(), 1);
     Reconnect(CTRL_MMC2);
     ASSERT_EQ(view->Motion().ControllerType(), CTRL_MMC2);
-    const double z = ZDisplaySign(view->m_bReverseZ != 0, view->m_comm.side) * (7 - view->m_nZOrigin) * 1.0;
+    // The MMC-2 counts upwards (the STM6 downwards): with the coupler at the lens side its Z is
+    // its count from the origin.
+    const double z = (7 - view->m_nZOrigin) * 1.0;
     EXPECT_EQ(panel->GetDlgItemText(vtid::AutoPanel::ZPosition).ToStdString(), wxString::Format("%.3f", z));
     // A 1 um step is one pulse of this drive's calibration, not 20 of the STM6's step.
     dynamic_cast<wxComboBox*>(Item(vtid::AutoPanel::JogStep))->SetValue("1");
