@@ -56,30 +56,37 @@ demo_series() {
 }
 
 # Called while the folder is held (demo_folder_lock). Where no emulator serves the folder, one is
-# started in a keeper of its own, which holds FOLDER/emulator.lock while the emulator runs; the
-# link FOLDER/COM1 is then made anew, whatever it pointed at before (a terminal gone with a killed
-# start, or one that another emulator has since been given), and waited for. Where the folder's
-# emulator serves already, its link and its position file FOLDER/stage-position.txt are left alone.
+# started in a keeper of its own, which holds FOLDER/emulator.lock while the emulator runs and
+# names its process in FOLDER/emulator.pid; the link FOLDER/COM1 is then made anew, whatever it
+# pointed at before (a terminal gone with a killed start, or one that another emulator has since
+# been given), and waited for. Where the folder's emulator serves already, its link and its
+# position file FOLDER/stage-position.txt are left alone. Either way the start takes on ending
+# the emulator (demo_emulator_ender), so that an emulator whose start was killed with its keeper
+# still ends with the last start that found it serving.
 demo_emulator() {
   local folder=$1 emulator=$2 serving keeper tries=0
-  local link=$folder/COM1
+  local link=$folder/COM1 named=$folder/emulator.pid
   exec {demo_starts_fd}>>"$folder/emulator-starts.lock"
-  # Held shared until this start ends; a keeper ending its emulator holds it alone for a moment.
+  # Held shared until this start ends; a start's ender ending the emulator holds it alone for a
+  # moment.
   if ! flock -w 30 -s "$demo_starts_fd"; then
     echo "run: the focus-drive emulator of $folder does not end; Vantorel starts without it" >&2
     return 0
   fi
+  demo_emulator_ender "$folder" </dev/null >/dev/null 2>&1 &
   exec {serving}>>"$folder/emulator.lock"
   if ! flock -n "$serving"; then
     exec {serving}>&-
     return 0
   fi
-  rm -f "$link"
+  rm -f "$link" "$named"
   demo_emulator_keeper "$folder" "$emulator" "$serving" </dev/null >/dev/null 2>&1 &
   keeper=$!
   exec {serving}>&-
-  # Up to ten seconds, while the keeper runs.
-  while [ ! -e "$link" ] && [ $((tries += 1)) -le 500 ] && kill -0 "$keeper" 2>/dev/null; do
+  # Up to ten seconds, while the keeper runs. The emulator is named before this start can end,
+  # so that its ender finds it.
+  while { [ ! -e "$link" ] || [ ! -e "$named" ]; } && [ $((tries += 1)) -le 500 ] &&
+    kill -0 "$keeper" 2>/dev/null; do
     sleep 0.02
   done
   [ -e "$link" ] ||
@@ -87,12 +94,12 @@ demo_emulator() {
 }
 
 # The keeper of a folder's emulator (a background job of the start that made it): it keeps the
-# emulator lock (also in the emulator, so that the lock goes only with both), and ends the
-# emulator once no start holds it. The emulator runs in a session of its own and the keeper
-# ignores the terminal's interrupt and hang-up, so that a start ended from its terminal takes the
-# emulator away from no other start; the keeper's own end (SIGTERM) ends the emulator.
+# emulator lock (also in the emulator, so that the lock goes only with both) until the emulator
+# ends. The emulator runs in a session of its own and the keeper ignores the terminal's interrupt
+# and hang-up, so that a start ended from its terminal takes the emulator away from no other
+# start; the keeper's own end (SIGTERM) ends the emulator.
 demo_emulator_keeper() {
-  local folder=$1 emulator=$2 serving=$3 pid starts waiter=
+  local folder=$1 emulator=$2 serving=$3 pid
   trap '' INT HUP
   # The start's own hold on the folder and on the emulator stays with the start.
   [ -z "${demo_folder_fd:-}" ] || exec {demo_folder_fd}>&-
@@ -100,15 +107,37 @@ demo_emulator_keeper() {
   setsid "$emulator" --link "$folder/COM1" --position-file "$folder/stage-position.txt" \
     >"$folder/emulator.log" 2>&1 &
   pid=$!
-  trap 'kill "$pid" $waiter 2>/dev/null; wait "$pid"; exit' TERM
+  trap 'kill "$pid" 2>/dev/null; wait "$pid"; exit' TERM
+  echo "$pid" >"$folder/emulator.pid.new" && mv -f "$folder/emulator.pid.new" "$folder/emulator.pid"
+  wait "$pid"
+  exit 0
+}
+
+# The ender of a start (a background job of every start that holds the folder's emulator, the
+# one that made it or one that found it serving): once no start holds the emulator, it ends the
+# emulator that serves the folder, whoever made it, and holds the folder alone until the emulator
+# has let it go, so that a start waiting meanwhile finds the folder without one. It holds no
+# emulator lock while it waits (killed with its start, it would otherwise keep the folder looking
+# served), and it ignores the terminal's interrupt and hang-up and SIGTERM, so that a start ended
+# by them still ends the emulator when it was the last.
+demo_emulator_ender() {
+  local folder=$1 starts serving pid
+  trap '' INT HUP TERM
+  [ -z "${demo_folder_fd:-}" ] || exec {demo_folder_fd}>&-
+  exec {demo_starts_fd}>&-
   exec {starts}>>"$folder/emulator-starts.lock"
-  # The waiter holds no emulator lock: killed with its keeper, it would otherwise keep the folder
-  # looking served (by an emulator gone) while it waits for a new start that found it so.
-  flock "$starts" {serving}>&- &
-  waiter=$!
-  wait -n "$pid" "$waiter" || true
-  kill "$pid" "$waiter" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  flock "$starts" || exit 0
+  exec {serving}>>"$folder/emulator.lock"
+  if ! flock -n "$serving"; then
+    # The process named must still be the folder's emulator (a process id is given again once
+    # free).
+    pid=$(cat "$folder/emulator.pid" 2>/dev/null)
+    if [[ "$pid" =~ ^[0-9]+$ ]] &&
+      tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qxF -- "$folder/COM1"; then
+      kill "$pid" 2>/dev/null
+      flock -w 10 "$serving"
+    fi
+  fi
   # The emulator lock goes before the starts' lock, so that a start waiting for this end finds
   # the folder without an emulator.
   exec {serving}>&-

@@ -3,7 +3,8 @@
 # scripts/run makes them up to its program, for whose end the start then waits (a sleep in its
 # place): a second start in a folder leaves the first one's stage where it stood and serving; two starts at once share one emulator, which serves until both have ended; a folder
 # whose link is left from a killed start, or points at the terminal of another emulator, is served
-# anew, and that other emulator's end takes nothing from it.
+# anew, and that other emulator's end takes nothing from it; an emulator left serving by a start
+# killed as a whole ends with the start that found it so.
 #   $1: scripts/demo-folder.sh  $2: vt-emu-mmc2
 set -u
 . "$1"
@@ -20,6 +21,8 @@ finish() {
     flock -w 10 "$lock"
     exec {lock}>&-
   done
+  # None is left running where one failed to end.
+  pkill -f -- "--link $work/"
   rm -rf "$work"
 }
 trap finish EXIT
@@ -83,6 +86,11 @@ stays_served() { # folder
 }
 parent_of() {
   ps -o ppid= -p "$1" | tr -d ' '
+}
+ended() { # process: gone, or ended and not yet reaped
+  local state
+  state=$(ps -o stat= -p "$1")
+  [ -z "$state" ] || [ "${state:0:1}" = Z ]
 }
 
 # A second start in the folder of a running one.
@@ -156,5 +164,25 @@ kill "$other"
 wait "$other"
 step "$three" 7
 check "the other emulator's end left the folder's link" within 10 position_is "$three" 14.000
+
+# A start killed with SIGKILL as a whole (its process group, with its keeper and its ender, as a
+# shell kills a job) leaves its emulator serving; the next start takes it on, and its end ends it.
+four=$work/four
+mkdir "$four"
+set -m
+launch "$four"
+set +m
+within 20 test -e "$ready"
+served=$(pgrep -f -- "--link $four/COM1")
+{
+  kill -9 -- -"$program"
+  wait "$program"
+} 2>/dev/null
+start "$four"
+check "the next start finds the killed start's emulator serving" test -n "$served" -a \
+  "$(pgrep -f -- "--link $four/COM1")" = "$served"
+kill "$program"
+check "the emulator ends with the start that found it serving" within 10 ended "$served"
+check "and lets the folder go" within 10 served_by_none "$four"
 
 checks_done
