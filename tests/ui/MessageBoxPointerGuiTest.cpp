@@ -286,6 +286,64 @@ TEST_F(MessageBoxGui, UnderAWindowManagerTheTitleShowsWholeAndNothingMaximises) 
     EXPECT_GE(label, dc.GetTextExtent(wxTheApp->GetAppDisplayName()).x);
 }
 
+// The window's ICCCM state as the window manager sets it (WM_STATE): NormalState, IconicState,
+// or -1 while it has none.
+long WmState(wxWindow* w) {
+    Display* d = stacking::XDisplay();
+    const Atom wmState = XInternAtom(d, "WM_STATE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, left = 0;
+    unsigned char* data = nullptr;
+    long state = -1;
+    if (XGetWindowProperty(d, stacking::XidOf(w), wmState, 0, 2, False, wmState, &type, &format, &n, &left,
+                           &data) == Success &&
+        data && n >= 1 && format == 32)
+        state = reinterpret_cast<long*>(data)[0];
+    if (data)
+        XFree(data);
+    return state;
+}
+
+// The window manager minimises the box on the iconify request that a task bar or a key sends
+// through the X server (WM_CHANGE_STATE IconicState on the root), and takes the window the box
+// belongs to along: the box and that window come back on the screen at once, not minimised, so
+// that the user is not left with a program that waits for a box he cannot see.
+TEST_F(MessageBoxGui, UnderAWindowManagerAnIconifyRequestLeavesTheBoxAndTheWindowBelowItOnTheScreen) {
+    ui::testing::WindowManager wm;
+    ASSERT_TRUE(wm.Started()) << "openbox is needed (apt-get install openbox)";
+    // The window the user acted in is the program's only one besides the box: no other window of
+    // the program that the manager activates in their stead brings the box back.
+    other->Hide();
+    message = vtid::str::Cancelled;
+    type = MB_OK;
+    bool framed = false, minimised = false, back = false;
+    WhenModal([&](wxDialog* box) {
+        framed = PumpUntil([&] { return WmState(box) == NormalState && Viewable(box); });
+        g_signal_connect(box->GetHandle(), "window-state-event",
+                         G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* e, gpointer seen) {
+                             if (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED)
+                                 *static_cast<bool*>(seen) = true;
+                             return FALSE;
+                         }),
+                         &minimised);
+        Display* d = stacking::XDisplay();
+        XIconifyWindow(d, stacking::XidOf(box), DefaultScreen(d));
+        XFlush(d);
+        PumpUntil([&] { return minimised; });
+        back = PumpUntil([&] {
+            return Viewable(box) && Viewable(acted) && WmState(box) == NormalState && WmState(acted) == NormalState;
+        });
+        ui::testing::ScreenshotRoot(ui::testing::OutputFolder() + "/message-box-after-iconify-request.png");
+        box->EndModal(wxID_OK);
+    });
+    ASSERT_TRUE(ClickOnScreen(ask, Middle(ask)));
+    ASSERT_TRUE(PumpUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(framed) << "the window manager did not take the box";
+    EXPECT_TRUE(minimised) << "the window manager did not minimise the box";
+    EXPECT_TRUE(back) << "the minimised box left the program hidden";
+}
+
 // Notes that the program received a mouse press (the window manager passes a click on a window on
 // once it has raised and focused that window).
 GdkFilterReturn NotePress(GdkXEvent* native, GdkEvent*, gpointer seen) {
