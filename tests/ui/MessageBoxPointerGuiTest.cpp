@@ -286,25 +286,6 @@ TEST_F(MessageBoxGui, UnderAWindowManagerTheTitleShowsWholeAndNothingMaximises) 
     EXPECT_GE(label, dc.GetTextExtent(wxTheApp->GetAppDisplayName()).x);
 }
 
-// The window's ICCCM state as the window manager sets it (WM_STATE): NormalState, IconicState,
-// or -1 while it has none.
-long WmState(wxWindow* w) {
-    Display* d = stacking::XDisplay();
-    const Atom wmState = XInternAtom(d, "WM_STATE", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long n = 0, left = 0;
-    unsigned char* data = nullptr;
-    long state = -1;
-    if (XGetWindowProperty(d, stacking::XidOf(w), wmState, 0, 2, False, wmState, &type, &format, &n, &left,
-                           &data) == Success &&
-        data && n >= 1 && format == 32)
-        state = reinterpret_cast<long*>(data)[0];
-    if (data)
-        XFree(data);
-    return state;
-}
-
 // The window manager minimises the box on the iconify request that a task bar or a key sends
 // through the X server (WM_CHANGE_STATE IconicState on the root), and takes the window the box
 // belongs to along: the box and that window come back on the screen at once, not minimised, so
@@ -319,7 +300,7 @@ TEST_F(MessageBoxGui, UnderAWindowManagerAnIconifyRequestLeavesTheBoxAndTheWindo
     type = MB_OK;
     bool framed = false, minimised = false, back = false;
     WhenModal([&](wxDialog* box) {
-        framed = PumpUntil([&] { return WmState(box) == NormalState && Viewable(box); });
+        framed = PumpUntil([&] { return Viewable(box) && stacking::FrameOf(stacking::XidOf(box)) != stacking::XidOf(box); });
         g_signal_connect(box->GetHandle(), "window-state-event",
                          G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* e, gpointer seen) {
                              if (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED)
@@ -332,7 +313,7 @@ TEST_F(MessageBoxGui, UnderAWindowManagerAnIconifyRequestLeavesTheBoxAndTheWindo
         XFlush(d);
         PumpUntil([&] { return minimised; });
         back = PumpUntil([&] {
-            return Viewable(box) && Viewable(acted) && WmState(box) == NormalState && WmState(acted) == NormalState;
+            return Viewable(box) && Viewable(acted) && !box->IsIconized() && !acted->IsIconized();
         });
         ui::testing::ScreenshotRoot(ui::testing::OutputFolder() + "/message-box-after-iconify-request.png");
         box->EndModal(wxID_OK);

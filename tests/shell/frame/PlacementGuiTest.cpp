@@ -350,42 +350,32 @@ TEST_F(Placement, UnderAWindowManagerBesideADockEachModeAtItsMinimumShowsEveryCo
     }
 }
 
-// The continuous composition on a laptop's screen (1366 x 768 with an 80-pixel dock: the window
-// as large as the work area, then its client area 718 and 665 pixels high) and at the mode's
-// minimum size: the live view and the composite share the height, each a third of it or more,
-// and both pictures are on the screen whole, kept to the frame's 4:3 shape.
+// The continuous composition on a laptop's screen (1366 x 768 with an 80-pixel dock: the window as
+// large as the work area, then its client area 718 and 665 pixels high) and at the mode's minimum:
+// the live view and the composite each hold a third of the height or more, and both pictures are
+// on the screen whole, kept to the frame's 4:3 shape.
 TEST_F(Placement, UnderAWindowManagerBesideADockTheVossaModeShowsTheLivePictureAndTheCompositeAtEverySize) {
     ASSERT_TRUE(StartWindowManager()) << "openbox is needed (apt-get install openbox)";
     const wxRect area = wm->PanelAlongTheBottom(80);
     ASSERT_FALSE(area.IsEmpty());
-    const struct {
-        const char* name;
-        wxRect stored;   // the window's rectangle in the settings
-        int clientHeight; // then made this high (0: as it opens)
-    } sizes[] = {{"laptop", wxRect(0, 0, 1366, 688), 0},
-                 {"client-718", wxRect(0, 0, 1366, 688), 718},
-                 {"client-665", wxRect(0, 0, 1366, 688), 665},
-                 {"minimum", wxRect(0, 0, 200, 200), 0}};
-    for (const auto& size : sizes) {
-        SCOPED_TRACE(size.name);
-        const wxRect& w = size.stored;
-        Settings(vtid::StartDialog::VossaComposition,
-                 "[WindowsSettings]\nLEFT=" + std::to_string(w.x) + "\nTOP=" + std::to_string(w.y) +
-                     "\nWIDTH=" + std::to_string(w.width) + "\nHEIGHT=" + std::to_string(w.height) + "\n");
+    for (const int clientHeight : {0, 718, 665, -1}) { // 0: as it opens, -1: at the minimum
+        SCOPED_TRACE(clientHeight);
+        Settings(vtid::StartDialog::VossaComposition, std::string("[WindowsSettings]\nLEFT=0\nTOP=0\n") +
+                                                          (clientHeight < 0 ? "WIDTH=200\nHEIGHT=200\n"
+                                                                            : "WIDTH=1366\nHEIGHT=688\n"));
         ASSERT_TRUE(StartProgram());
         CMainFrame* f = Frame();
         ASSERT_TRUE(ui::testing::PumpUntil([&] { return f->IsPlacementSettled(); }));
         app->Ticker().StopTicking();
-        if (size.clientHeight > 0) {
-            f->SetClientSize(f->GetClientSize().x, size.clientHeight);
-            EXPECT_TRUE(ui::testing::PumpUntil([&] { return f->GetClientSize().y == size.clientHeight; }));
+        if (clientHeight > 0) {
+            f->SetClientSize(f->GetClientSize().x, clientHeight);
+            EXPECT_TRUE(ui::testing::PumpUntil([&] { return f->GetClientSize().y == clientHeight; }));
         }
         CVossaLiveView* live = f->VossaLiveView();
         CVossaImageView* image = f->VossaImageView();
-        // A live frame, then a composition of one.
         live->GrabAndCompose();
         ui::testing::Click(f->VossaPanel()->GetDlgItem(vtid::VossaPanel::Start));
-        live->GrabAndCompose();
+        live->GrabAndCompose(); // a composite of one frame
         ASSERT_TRUE(image->HasComposite());
         ui::testing::ProcessPending();
         const int shared = live->GetSize().y + image->GetSize().y;
@@ -393,14 +383,12 @@ TEST_F(Placement, UnderAWindowManagerBesideADockTheVossaModeShowsTheLivePictureA
         for (wxWindow* view : {static_cast<wxWindow*>(live), static_cast<wxWindow*>(image)})
             EXPECT_GE(view->GetSize().y * 3, shared - 2) << view->GetSize().y << " of " << shared;
         for (CSampleStatic* picture : {live->LivePane(), image->PicturePane()}) {
-            EXPECT_TRUE(picture->IsShown() && picture->HasImage());
             const wxRect r = picture->GetScreenRect();
-            EXPECT_GE(r.height, 100) << Text(r);
+            EXPECT_TRUE(picture->IsShown() && picture->HasImage() && r.height >= 100) << Text(r);
             EXPECT_TRUE(seen.Contains(r)) << Text(r) << " out of " << Text(seen);
             EXPECT_LE(std::abs(r.width * 3 - r.height * 4), 4) << Text(r);
         }
-        ui::testing::ScreenshotRoot(Shot("vossa-" + std::string(size.name) + ".png"));
-        ui::testing::Click(f->VossaPanel()->GetDlgItem(vtid::VossaPanel::End));
+        ui::testing::ScreenshotRoot(Shot("vossa-" + std::to_string(clientHeight) + ".png"));
         CloseProgram();
     }
 }
