@@ -14,6 +14,7 @@
 #include "shell/vossa/VossaLiveView.h"
 #include "ui/StageControlBar.h"
 #include "tests/ui/WindowStacking.h"
+#include "ui/testing/Pointer.h"
 #include "ui/testing/WindowManager.h"
 
 #include <gdk/gdkx.h>
@@ -23,6 +24,7 @@
 #include <X11/Xlib.h>
 
 #include <wx/dcclient.h>
+#include <wx/splitter.h>
 #include <wx/statbox.h>
 
 #include <cstdlib>
@@ -377,16 +379,31 @@ TEST_F(Placement, UnderAWindowManagerBesideADockTheVossaModeShowsTheLivePictureA
         ui::testing::Click(f->VossaPanel()->GetDlgItem(vtid::VossaPanel::Start));
         live->GrabAndCompose(); // a composite of one frame
         ASSERT_TRUE(image->HasComposite());
-        ui::testing::ProcessPending();
-        const int shared = live->GetSize().y + image->GetSize().y;
-        const wxRect seen = wxRect(f->ClientToScreen(wxPoint(0, 0)), f->GetClientSize()).Intersect(area);
-        for (wxWindow* view : {static_cast<wxWindow*>(live), static_cast<wxWindow*>(image)})
-            EXPECT_GE(view->GetSize().y * 3, shared - 2) << view->GetSize().y << " of " << shared;
-        for (CSampleStatic* picture : {live->LivePane(), image->PicturePane()}) {
-            const wxRect r = picture->GetScreenRect();
-            EXPECT_TRUE(picture->IsShown() && picture->HasImage() && r.height >= 100) << Text(r);
-            EXPECT_TRUE(seen.Contains(r)) << Text(r) << " out of " << Text(seen);
-            EXPECT_LE(std::abs(r.width * 3 - r.height * 4), 4) << Text(r);
+        auto expectBothSeen = [&] {
+            ui::testing::ProcessPending();
+            const int shared = live->GetSize().y + image->GetSize().y;
+            const wxRect seen = wxRect(f->ClientToScreen(wxPoint(0, 0)), f->GetClientSize()).Intersect(area);
+            for (wxWindow* view : {static_cast<wxWindow*>(live), static_cast<wxWindow*>(image)})
+                EXPECT_GE(view->GetSize().y * 3, shared - 2) << view->GetSize().y << " of " << shared;
+            for (CSampleStatic* picture : {live->LivePane(), image->PicturePane()}) {
+                const wxRect r = picture->GetScreenRect();
+                EXPECT_TRUE(picture->IsShown() && picture->HasImage() && r.height >= 100) << Text(r);
+                EXPECT_TRUE(seen.Contains(r)) << Text(r) << " out of " << Text(seen);
+                EXPECT_LE(std::abs(r.width * 3 - r.height * 4), 4) << Text(r);
+            }
+        };
+        expectBothSeen();
+        if (clientHeight == 665) {
+            // The sash drawn to the bottom leaves the composite its third, and the live view keeps
+            // its two thirds when the window grows.
+            auto* split = dynamic_cast<wxSplitterWindow*>(live->GetParent());
+            ASSERT_NE(split, nullptr);
+            const wxPoint sash(split->GetClientSize().x / 2, split->GetSashPosition() + split->GetSashSize() / 2);
+            EXPECT_TRUE(ui::testing::Drag(split, sash, wxPoint(sash.x, split->GetClientSize().y - 2)));
+            f->SetClientSize(f->GetClientSize().x, 718);
+            EXPECT_TRUE(ui::testing::PumpUntil([&] { return f->GetClientSize().y == 718; }));
+            expectBothSeen();
+            EXPECT_NEAR(live->GetSize().y * 3, (live->GetSize().y + image->GetSize().y) * 2, 6);
         }
         ui::testing::ScreenshotRoot(Shot("vossa-" + std::to_string(clientHeight) + ".png"));
         CloseProgram();
