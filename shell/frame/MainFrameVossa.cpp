@@ -34,7 +34,9 @@ void CMainFrame::ShareVossaPanes() {
     m_vossaShare = kVossaDefaultShare;
     // The height the two views share (the sash's own is not theirs).
     auto shared = [split] { return split->GetClientSize().y - split->GetSashSize(); };
-    auto place = [this, split, shared] { split->SetSashPosition(VossaSashPosition(shared(), m_vossaShare), false); };
+    auto place = [this, split, shared] {
+        split->SetSashPosition(VossaSashPosition(shared(), m_vossaShare), false);
+    };
     // The sash follows the proportion, not the splitter's gravity, whatever size comes.
     split->SetSashGravity(0.0);
     split->Bind(wxEVT_SIZE, [place](wxSizeEvent& ev) {

@@ -293,7 +293,8 @@ TEST_F(ResultFrameGui, UnderAWindowManagerTheWindowShrunkKeepsItsToolBarWhole) {
             static_cast<std::vector<std::string>*>(seen)->push_back(text);
         },
         &complaints);
-    ASSERT_TRUE(PumpUntil([&] { return stacking::FrameOf(stacking::XidOf(frame)) != stacking::XidOf(frame); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return stacking::FrameOf(stacking::XidOf(frame)) != stacking::XidOf(frame); }));
     ProcessPending();
     const int before = frame->GetClientSize().y;
     Display* d = stacking::XDisplay();

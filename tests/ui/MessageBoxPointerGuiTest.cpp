@@ -296,11 +296,10 @@ TEST_F(MessageBoxGui, UnderAWindowManagerAnIconifyRequestLeavesTheBoxAndTheWindo
     // The window the user acted in is the program's only one besides the box: no other window of
     // the program that the manager activates in their stead brings the box back.
     other->Hide();
-    message = vtid::str::Cancelled;
-    type = MB_OK;
     bool framed = false, minimised = false, back = false;
     WhenModal([&](wxDialog* box) {
-        framed = PumpUntil([&] { return Viewable(box) && stacking::FrameOf(stacking::XidOf(box)) != stacking::XidOf(box); });
+        framed = PumpUntil(
+            [&] { return Viewable(box) && stacking::FrameOf(stacking::XidOf(box)) != stacking::XidOf(box); });
         g_signal_connect(box->GetHandle(), "window-state-event",
                          G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* e, gpointer seen) {
                              if (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED)
@@ -312,10 +311,8 @@ TEST_F(MessageBoxGui, UnderAWindowManagerAnIconifyRequestLeavesTheBoxAndTheWindo
         XIconifyWindow(d, stacking::XidOf(box), DefaultScreen(d));
         XFlush(d);
         PumpUntil([&] { return minimised; });
-        back = PumpUntil([&] {
-            return Viewable(box) && Viewable(acted) && !box->IsIconized() && !acted->IsIconized();
-        });
-        ui::testing::ScreenshotRoot(ui::testing::OutputFolder() + "/message-box-after-iconify-request.png");
+        back = PumpUntil(
+            [&] { return Viewable(box) && Viewable(acted) && !box->IsIconized() && !acted->IsIconized(); });
         box->EndModal(wxID_OK);
     });
     ASSERT_TRUE(ClickOnScreen(ask, Middle(ask)));

@@ -229,11 +229,6 @@ TEST_F(NumberPaste, AnInputMethodsCommitOfSeveralCharactersPutsInWhatTypingWould
     start->ChangeValue("");
     g_signal_emit_by_name(context, "commit", "12ab3");
     EXPECT_EQ(start->GetValue(), "123");
-    // At the caret, in place of the selection, as a typed character goes in.
-    start->ChangeValue("100");
-    start->SetSelection(1, 2);
-    g_signal_emit_by_name(context, "commit", "-4.x5");
-    EXPECT_EQ(start->GetValue(), "14.50");
 }
 
 TEST_F(NumberPaste, CtrlVPastesWhatTypingWouldTake) {

@@ -362,9 +362,9 @@ TEST_F(Placement, UnderAWindowManagerBesideADockTheVossaModeShowsTheLivePictureA
     ASSERT_FALSE(area.IsEmpty());
     for (const int clientHeight : {0, 718, 665, -1}) { // 0: as it opens, -1: at the minimum
         SCOPED_TRACE(clientHeight);
-        Settings(vtid::StartDialog::VossaComposition, std::string("[WindowsSettings]\nLEFT=0\nTOP=0\n") +
-                                                          (clientHeight < 0 ? "WIDTH=200\nHEIGHT=200\n"
-                                                                            : "WIDTH=1366\nHEIGHT=688\n"));
+        Settings(vtid::StartDialog::VossaComposition,
+                 std::string("[WindowsSettings]\nLEFT=0\nTOP=0\n") +
+                     (clientHeight < 0 ? "WIDTH=200\nHEIGHT=200\n" : "WIDTH=1366\nHEIGHT=688\n"));
         ASSERT_TRUE(StartProgram());
         CMainFrame* f = Frame();
         ASSERT_TRUE(ui::testing::PumpUntil([&] { return f->IsPlacementSettled(); }));
@@ -398,7 +398,8 @@ TEST_F(Placement, UnderAWindowManagerBesideADockTheVossaModeShowsTheLivePictureA
             // its two thirds when the window grows.
             auto* split = dynamic_cast<wxSplitterWindow*>(live->GetParent());
             ASSERT_NE(split, nullptr);
-            const wxPoint sash(split->GetClientSize().x / 2, split->GetSashPosition() + split->GetSashSize() / 2);
+            const wxPoint sash(split->GetClientSize().x / 2,
+                               split->GetSashPosition() + split->GetSashSize() / 2);
             EXPECT_TRUE(ui::testing::Drag(split, sash, wxPoint(sash.x, split->GetClientSize().y - 2)));
             f->SetClientSize(f->GetClientSize().x, 718);
             EXPECT_TRUE(ui::testing::PumpUntil([&] { return f->GetClientSize().y == 718; }));
