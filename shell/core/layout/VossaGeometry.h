@@ -1,7 +1,7 @@
 // How the continuous composition's two views share the height of their splitter, and where they
-// put their picture: the client rectangle widened
-// by 1 at the left and top and narrowed by 5 at the right and bottom, less a 20-pixel margin on
-// every side, fitted to the frame's width : height ratio and centred in that area.
+// put their picture: the client rectangle widened by 1 at the left and top and narrowed by 5 at
+// the right and bottom, less a 20-pixel margin on every side, fitted to the frame's width : height
+// ratio and centred in that area.
 // Rectangles are left, top, right, bottom.
 #pragma once
 
