@@ -183,6 +183,10 @@ CImageFrame::CImageFrame(wxWindow* parent)
     m_view->Bind(wxEVT_SET_FOCUS, &CImageFrame::onFocus, this);
     m_view->Bind(wxEVT_SIZE, &CImageFrame::onViewSize, this);
     Bind(wxEVT_ICONIZE, &CImageFrame::onIconize, this);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& ev) {
+        ev.Skip();
+        CallAfter([this] { UpdateMinimumSize(); }); // once the bar has its new place
+    });
     Bind(wxEVT_ACTIVATE, &CImageFrame::onActivate, this);
     InitialUpdateFrame();
     m_toolBar->SetLensName(m_doc->m_lens.registeredName);
@@ -192,6 +196,20 @@ CImageFrame::CImageFrame(wxWindow* parent)
     // The guess above knows nothing of the window manager's frame: once the window is framed on
     // the screen it is placed again, frame included.
     ui::KeepInWorkArea(this, this);
+    UpdateMinimumSize();
+}
+
+void CImageFrame::UpdateMinimumSize() {
+    const auto* bar = dynamic_cast<const CStageControlBar*>(m_toolBar->GetParent());
+    const ui::DockState state = m_bars->State("TopMenuDlg");
+    wxSize wanted(-1, -1);
+    if (bar && state.shown && !state.floating) {
+        const bool across = state.side == ui::DockSide::Left || state.side == ui::DockSide::Right;
+        // The frame's borders and menu bar lie around the client area.
+        wanted = (across ? bar->VerticalSize() : bar->HorizontalSize()) + (GetSize() - GetClientSize());
+    }
+    if (ui::SetMinimumWithinWorkArea(*this, wanted, GetRect()))
+        ui::GrowToMinimum(*this);
 }
 
 wxRect PlaceInWorkArea(wxRect window, const wxRect& area) {

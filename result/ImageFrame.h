@@ -106,6 +106,9 @@ private:
     LRESULT OnWorkDone(WPARAM, LPARAM);
     LRESULT OnWorkProgress(WPARAM, LPARAM);
     LRESULT OnWorkCancel(WPARAM, LPARAM);
+    // The window holds its tool bar whole while the bar is docked: no smaller than the bar with the
+    // frame's borders and menu bar (within the monitor's work area).
+    void UpdateMinimumSize();
     void onClose(wxCloseEvent& ev);
     void onFocus(wxFocusEvent& ev);
     // The file dialog from the image folder, which then follows the choice; a name chosen

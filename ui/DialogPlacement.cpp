@@ -152,6 +152,22 @@ wxRect WorkAreaOf(const wxRect& window) {
     return wxDisplay(best).GetClientArea();
 }
 
+bool SetMinimumWithinWorkArea(wxWindow& window, wxSize wanted, const wxRect& outer) {
+    const wxRect area = WorkAreaOf(outer);
+    const wxSize minimum(wanted.x > 0 ? std::min(wanted.x, area.width) : -1,
+                         wanted.y > 0 ? std::min(wanted.y, area.height) : -1);
+    if (window.GetMinSize() == minimum)
+        return false;
+    window.SetMinSize(minimum);
+    return true;
+}
+
+void GrowToMinimum(wxWindow& window) {
+    const wxSize minimum = window.GetMinSize(), now = window.GetSize();
+    if ((minimum.x > 0 && now.x < minimum.x) || (minimum.y > 0 && now.y < minimum.y))
+        window.SetSize(std::max(now.x, minimum.x), std::max(now.y, minimum.y));
+}
+
 wxRect FitIntoArea(wxRect window, const wxRect& area) {
     window.width = std::min(window.width, area.width);
     window.height = std::min(window.height, area.height);

@@ -31,6 +31,12 @@ void KeepInWorkArea(wxWindow* dialog, wxWindow* owner);
 // The work area of the monitor that holds the most of `window` (the first monitor's when none
 // holds any of it).
 wxRect WorkAreaOf(const wxRect& window);
+// Makes `wanted` the window's minimum size (a part of 0 or less: none in that direction), no more
+// than the work area of the monitor that holds the most of `outer` (the window with its frame), so
+// that a small screen still takes the window. False when the minimum was that already.
+bool SetMinimumWithinWorkArea(wxWindow& window, wxSize wanted, const wxRect& outer);
+// A window smaller than its minimum size is made as large.
+void GrowToMinimum(wxWindow& window);
 // `window` (its frame included) made as much smaller as it is larger than `area`, then moved
 // into the area as little as can be.
 wxRect FitIntoArea(wxRect window, const wxRect& area);

@@ -21,7 +21,48 @@ struct PasteFilter : wxClientData {
     wxTextEntry* entry;
     CharFilter accepts;
     bool dropping = false; // text dragged onto the field is going in
+    wxString committing;   // text an input method is committing into the field
 };
+
+// The filter of the field that has the keyboard focus, null when it has none.
+PasteFilter* FocusedFilter() {
+    wxWindow* focused = wxWindow::FindFocus();
+    return focused ? dynamic_cast<PasteFilter*>(focused->GetClientObject()) : nullptr;
+}
+
+// An input method's commit goes to the focused field's entry through the entry's own input
+// context, which the toolkit does not expose: every context's commit is watched instead, and the
+// text is noted for the focused field while its commit is handled, so that the field's insertion
+// of it is known as typed (several characters at once from a conversion) and not as the
+// program's own value.
+void EndCommit(GtkIMContext*, gchar*, gpointer) {
+    if (PasteFilter* known = FocusedFilter())
+        known->committing.clear();
+}
+
+gboolean NoteCommit(GSignalInvocationHint*, guint count, const GValue* params, gpointer) {
+    if (count < 2)
+        return TRUE;
+    GObject* context = G_OBJECT(g_value_get_object(&params[0]));
+    if (!g_object_get_data(context, "vt-commit-end")) {
+        g_signal_connect_after(context, "commit", G_CALLBACK(EndCommit), nullptr);
+        g_object_set_data(context, "vt-commit-end", context);
+    }
+    if (PasteFilter* known = FocusedFilter())
+        if (const gchar* text = g_value_get_string(&params[1]))
+            known->committing = wxString::FromUTF8(text);
+    return TRUE;
+}
+
+void WatchCommits() {
+    static bool watching = false;
+    if (watching)
+        return;
+    watching = true;
+    g_type_class_unref(g_type_class_ref(GTK_TYPE_IM_CONTEXT)); // its signals exist from here on
+    g_signal_add_emission_hook(g_signal_lookup("commit", GTK_TYPE_IM_CONTEXT), 0, NoteCommit, nullptr,
+                               nullptr);
+}
 
 // Whether a key of a number field can add the character (what TypeThroughFilter passes to the
 // filter at all).
@@ -83,18 +124,23 @@ void TypeDropped(PasteFilter& known, const wxString& text, gint* position) {
 // Text put into the entry past the field's key handling: the characters of keys with a modifier
 // (Ctrl+; Ctrl+. Ctrl+'), the emoji chooser (its context menu's item and its shortcut), an input
 // method's commit and a drop. A single character goes in only where the filter takes it, as a
-// typed one; text with a character no key of a number field adds, and dropped text, are typed
-// through the filter. Other text of several characters goes in as it is: the field's own values
-// set by the program.
+// typed one; text with a character no key of a number field adds, an input method's commit of
+// several characters (a conversion to half-width characters) and dropped text are typed through
+// the filter. Other text of several characters goes in as it is: the field's own values set by
+// the program.
 void InsertText(GtkEditable* editable, gchar* text, gint length, gint* position, gpointer data) {
     auto* field = static_cast<wxWindow*>(data);
     auto* known = dynamic_cast<PasteFilter*>(field->GetClientObject());
     const wxString inserted = wxString::FromUTF8(text, length < 0 ? std::strlen(text) : size_t(length));
     if (!known || inserted.empty())
         return;
+    const bool committed = !known->committing.empty() && known->committing == inserted;
+    if (committed)
+        known->committing.clear(); // the characters typed through the filter below are not it
     const bool typable = std::all_of(inserted.begin(), inserted.end(),
                                      [](wxUniChar c) { return TypableChar(int(c.GetValue())); });
-    if (!known->dropping && typable && (inserted.length() > 1 || known->accepts(int(inserted[0].GetValue()))))
+    if (!known->dropping && typable &&
+        (inserted.length() > 1 ? !committed : known->accepts(int(inserted[0].GetValue()))))
         return;
     g_signal_stop_emission_by_name(editable, "insert-text");
     if (known->dropping) {
@@ -135,6 +181,7 @@ void FilterPastes(wxWindow* field, wxTextEntry* entry, CharFilter accepts) {
         return;
     }
     field->SetClientObject(new PasteFilter(entry, std::move(accepts)));
+    WatchCommits();
     // The toolkit's emoji chooser is not offered (its context menu item, its shortcut), and what
     // the toolkit inserts by itself goes through the filter.
     if (GtkEntry* gtkEntry = EntryOf(field)) {

@@ -25,8 +25,9 @@ void TypeThroughFilter(wxTextEntry& entry, const wxString& text, const CharFilte
 // selection, as the clipboard's does. The toolkit's emoji chooser is not offered in the field, and
 // what goes in past the field's key handling goes through the filter too: a single character (a
 // key with a modifier, an input method's commit) only where the filter takes it, text with a
-// character no key adds (an emoji) through TypeThroughFilter. The filter is kept as the field's
-// client object; calling this again for the field replaces it.
+// character no key adds (an emoji) and an input method's commit of several characters through
+// TypeThroughFilter. The filter is kept as the field's client object; calling this again for the
+// field replaces it.
 void FilterPastes(wxWindow* field, wxTextEntry* entry, CharFilter accepts);
 
 } // namespace ui

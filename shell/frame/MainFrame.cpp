@@ -567,19 +567,12 @@ void CMainFrame::UpdateMinimumSize() {
     }
     // Never more than the work area of the window's monitor: a lower area gives the panel less
     // room, and the panel's bar scrolls to the rest.
-    const wxRect area = ui::WorkAreaOf(OuterRect().value_or(GetRect()));
-    width = std::min(width, area.width);
-    height = std::min(height, area.height);
-    if (GetMinSize() == wxSize(width, height))
+    if (!ui::SetMinimumWithinWorkArea(*this, wxSize(width, height), OuterRect().value_or(GetRect())))
         return;
-    SetMinSize(wxSize(width, height));
     // While the placement is being brought back it heeds the minimum itself (the size known
     // then may still be the toolkit's first guess).
-    if (m_placementTimer.IsRunning())
-        return;
-    const wxSize now = GetSize();
-    if ((width > 0 && now.x < width) || (height > 0 && now.y < height))
-        SetSize(std::max(now.x, width), std::max(now.y, height));
+    if (!m_placementTimer.IsRunning())
+        ui::GrowToMinimum(*this);
 }
 
 void CMainFrame::OnCloseFrame(wxCloseEvent& ev) {

@@ -141,6 +141,9 @@ public:
     // ---- continuous composition mode (MainFrameVossa.cpp) ----
     void EnterVossaMode();
     void LeaveVossaMode();
+    // The mode's live view and composite share their splitter's height in proportion at every
+    // size of the window; the sash sets the proportion.
+    void ShareVossaPanes();
     CProcParameter* JoinVossaView(CVossaLiveView* view) override;
     CProcParameter* JoinVossaView(CVossaImageView* view) override;
     CVossaDialog* VossaPanel() const override { return m_pVossaDlg; }
@@ -221,6 +224,8 @@ private:
     CVossaLiveView* m_pVossaLiveView = nullptr;
     CVossaImageView* m_pVossaImageView = nullptr;
     CVossaDialog* m_pVossaDlg = nullptr;
+    double m_vossaShare = 0.0; // the live view's part of the mode's splitter, set when first shared
+    bool m_vossaPanesShared = false;
     // A Vossa view joins (JoinVossaView): the camera may be tried again and no stage operation
     // holds the frame. Returns the camera parameters the view reads.
     CProcParameter* VossaViewJoined();

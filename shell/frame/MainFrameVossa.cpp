@@ -6,6 +6,9 @@
 #include "shell/vossa/VossaDialog.h"
 #include "shell/vossa/VossaImageView.h"
 #include "shell/vossa/VossaLiveView.h"
+#include "shell/core/layout/VossaGeometry.h"
+
+#include <wx/splitter.h>
 
 CProcParameter* CMainFrame::VossaViewJoined() {
     m_bCameraFailed = 0;
@@ -23,7 +26,32 @@ CProcParameter* CMainFrame::JoinVossaView(CVossaImageView* view) {
     return VossaViewJoined();
 }
 
+void CMainFrame::ShareVossaPanes() {
+    auto* split = m_pVossaLiveView ? dynamic_cast<wxSplitterWindow*>(m_pVossaLiveView->GetParent()) : nullptr;
+    if (!split || m_vossaPanesShared)
+        return;
+    m_vossaPanesShared = true;
+    m_vossaShare = kVossaDefaultShare;
+    // The height the two views share (the sash's own is not theirs).
+    auto shared = [split] { return split->GetClientSize().y - split->GetSashSize(); };
+    auto place = [this, split, shared] {
+        split->SetSashPosition(VossaSashPosition(shared(), m_vossaShare), false);
+    };
+    // The sash follows the proportion, not the splitter's gravity, whatever size comes.
+    split->SetSashGravity(0.0);
+    split->Bind(wxEVT_SIZE, [place](wxSizeEvent& ev) {
+        place();
+        ev.Skip(); // the splitter sizes its views to the sash
+    });
+    split->Bind(wxEVT_SPLITTER_SASH_POS_CHANGED, [this, shared](wxSplitterEvent& ev) {
+        m_vossaShare = VossaShareOf(ev.GetSashPosition(), shared());
+        ev.SetSashPosition(VossaSashPosition(shared(), m_vossaShare));
+    });
+    place();
+}
+
 void CMainFrame::EnterVossaMode() {
+    ShareVossaPanes();
     if (!m_pVossaDlg && m_bars) {
         m_pVossaDlg = new CVossaDialog(this);
         (new CStageControlBar)->Create(*m_bars, this, m_pVossaDlg, "VossaZDlg", ui::DockSide::Left, false);

@@ -46,6 +46,9 @@ bool CVossaImageView::Create(wxWindow* parent) {
     if (!ui::FormView::Create(parent))
         return false;
     SetWindowStyleFlag(GetWindowStyleFlag() & ~wxBORDER_MASK);
+    // A pane of the mode's splitter, which shares its height between the two views: the
+    // template's size is no minimum (it would push the other view out of a low window).
+    SetMinSize(wxDefaultSize);
     HidePicture();
     Bind(wxEVT_SIZE, [this](wxSizeEvent& ev) {
         ev.Skip();

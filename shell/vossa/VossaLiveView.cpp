@@ -75,6 +75,9 @@ bool CVossaLiveView::Create(wxWindow* parent) {
     if (!ui::FormView::Create(parent))
         return false;
     SetWindowStyleFlag(GetWindowStyleFlag() & ~wxBORDER_MASK);
+    // A pane of the mode's splitter, which shares its height between the two views: the
+    // template's size is no minimum (it would push the other view out of a low window).
+    SetMinSize(wxDefaultSize);
     if (m_pLive)
         m_pLive->Hide(); // until the first frame: the caption shows
     AttachCalibLine();

@@ -15,6 +15,7 @@
 #include "ui/Services.h"
 #include "ui/StageControlBar.h"
 #include "ui/testing/GuiTest.h"
+#include "ui/testing/WindowManager.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ScratchSettingsFile.h"
 
@@ -29,6 +30,7 @@
 #include <gtk/gtk.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 // Last: Xlib's macros must not reach the headers above.
@@ -277,6 +279,39 @@ TEST_F(ResultFrameGui, TheWindowLiesInsideTheWorkArea) {
         << frame.x << "," << frame.y << " " << frame.width << "x" << frame.height;
     fresh->m_closingApp = true;
     EXPECT_TRUE(DestroyAndWait(fresh));
+}
+
+// Shrunk through the window manager far below its tool bar (as a drag of its border would ask),
+// the window keeps the docked bar whole, and the toolkit reports no widget left without room.
+TEST_F(ResultFrameGui, UnderAWindowManagerTheWindowShrunkKeepsItsToolBarWhole) {
+    ui::testing::WindowManager wm;
+    ASSERT_TRUE(wm.Started()) << "openbox is needed (apt-get install openbox)";
+    std::vector<std::string> complaints;
+    const guint noted = g_log_set_handler(
+        "Gtk", GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+        +[](const gchar*, GLogLevelFlags, const gchar* text, gpointer seen) {
+            static_cast<std::vector<std::string>*>(seen)->push_back(text);
+        },
+        &complaints);
+    ASSERT_TRUE(
+        PumpUntil([&] { return stacking::FrameOf(stacking::XidOf(frame)) != stacking::XidOf(frame); }));
+    ProcessPending();
+    const int before = frame->GetClientSize().y;
+    Display* d = stacking::XDisplay();
+    XResizeWindow(d, stacking::XidOf(frame), 282, 28);
+    XFlush(d);
+    EXPECT_TRUE(PumpUntil([&] { return frame->GetClientSize().y < before; }));
+    ProcessPending();
+    g_log_remove_handler("Gtk", noted);
+    auto* bar = dynamic_cast<CStageControlBar*>(frame->GetViewerBar()->GetParent());
+    ASSERT_NE(bar, nullptr);
+    const wxRect client(frame->ClientToScreen(wxPoint(0, 0)), frame->GetClientSize());
+    EXPECT_GE(bar->GetSize().x, bar->HorizontalSize().x);
+    EXPECT_GE(bar->GetSize().y, bar->HorizontalSize().y);
+    EXPECT_TRUE(client.Contains(bar->GetScreenRect()));
+    for (const std::string& c : complaints)
+        ADD_FAILURE() << c;
+    EXPECT_TRUE(Screenshot(frame, OutputFolder() + "/result-window-shrunk.png"));
 }
 
 TEST_F(ResultFrameGui, TheZoomSliderSnapsInTheDirectionOfTheMove) {

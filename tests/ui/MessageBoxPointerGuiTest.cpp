@@ -286,6 +286,42 @@ TEST_F(MessageBoxGui, UnderAWindowManagerTheTitleShowsWholeAndNothingMaximises) 
     EXPECT_GE(label, dc.GetTextExtent(wxTheApp->GetAppDisplayName()).x);
 }
 
+// The window manager minimises the box on the iconify request that a task bar or a key sends
+// through the X server (WM_CHANGE_STATE IconicState on the root), and takes the window the box
+// belongs to along: the box and that window come back on the screen at once, not minimised, so
+// that the user is not left with a program that waits for a box he cannot see.
+TEST_F(MessageBoxGui, UnderAWindowManagerAnIconifyRequestLeavesTheBoxAndTheWindowBelowItOnTheScreen) {
+    ui::testing::WindowManager wm;
+    ASSERT_TRUE(wm.Started()) << "openbox is needed (apt-get install openbox)";
+    // The window the user acted in is the program's only one besides the box: no other window of
+    // the program that the manager activates in their stead brings the box back.
+    other->Hide();
+    bool framed = false, minimised = false, back = false;
+    WhenModal([&](wxDialog* box) {
+        framed = PumpUntil(
+            [&] { return Viewable(box) && stacking::FrameOf(stacking::XidOf(box)) != stacking::XidOf(box); });
+        g_signal_connect(box->GetHandle(), "window-state-event",
+                         G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* e, gpointer seen) {
+                             if (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED)
+                                 *static_cast<bool*>(seen) = true;
+                             return FALSE;
+                         }),
+                         &minimised);
+        Display* d = stacking::XDisplay();
+        XIconifyWindow(d, stacking::XidOf(box), DefaultScreen(d));
+        XFlush(d);
+        PumpUntil([&] { return minimised; });
+        back = PumpUntil(
+            [&] { return Viewable(box) && Viewable(acted) && !box->IsIconized() && !acted->IsIconized(); });
+        box->EndModal(wxID_OK);
+    });
+    ASSERT_TRUE(ClickOnScreen(ask, Middle(ask)));
+    ASSERT_TRUE(PumpUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(framed) << "the window manager did not take the box";
+    EXPECT_TRUE(minimised) << "the window manager did not minimise the box";
+    EXPECT_TRUE(back) << "the minimised box left the program hidden";
+}
+
 // Notes that the program received a mouse press (the window manager passes a click on a window on
 // once it has raised and focused that window).
 GdkFilterReturn NotePress(GdkXEvent* native, GdkEvent*, gpointer seen) {

@@ -27,3 +27,19 @@ std::optional<RECT> VossaPictureRect(const RECT& client, int frameW, int frameH)
     const int top = area.top + (RectHeight(area) - h) / 2;
     return MakeRect(left, top, left + w, top + h);
 }
+
+namespace {
+constexpr double kLeastShare = 1.0 / 3.0;
+} // namespace
+
+double VossaShareOf(int sash, int height) {
+    if (height <= 0)
+        return kVossaDefaultShare;
+    return std::clamp(static_cast<double>(sash) / height, kLeastShare, 1.0 - kLeastShare);
+}
+
+int VossaSashPosition(int height, double share) {
+    if (height <= 0)
+        return 0;
+    return static_cast<int>(height * std::clamp(share, kLeastShare, 1.0 - kLeastShare) + 0.5);
+}

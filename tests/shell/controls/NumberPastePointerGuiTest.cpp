@@ -207,6 +207,30 @@ TEST_F(NumberPaste, KeysWithAModifierAndDropsPutInWhatTheFilterTakes) {
     manual.Hide();
 }
 
+// Notes the input method context of the entry that a typed key is committed through (the entry's
+// own, which the toolkit keeps private).
+gboolean NoteEntryContext(GSignalInvocationHint*, guint, const GValue* params, gpointer seen) {
+    GObject* context = G_OBJECT(g_value_get_object(&params[0]));
+    if (GTK_IS_IM_MULTICONTEXT(context))
+        *static_cast<GtkIMContext**>(seen) = GTK_IM_CONTEXT(context);
+    return TRUE;
+}
+
+// An input method committing several characters at once (a conversion to half-width characters)
+// through the field's own input context puts in what typing them would.
+TEST_F(NumberPaste, AnInputMethodsCommitOfSeveralCharactersPutsInWhatTypingWouldTake) {
+    ASSERT_NO_FATAL_FAILURE(StartWithAutoPanel());
+    GtkIMContext* context = nullptr;
+    const guint signal = g_signal_lookup("commit", GTK_TYPE_IM_CONTEXT);
+    const gulong hook = g_signal_add_emission_hook(signal, 0, NoteEntryContext, &context, nullptr);
+    EXPECT_EQ(KeysInto(start, start, "", [](wxUIActionSimulator&) {}), "");
+    g_signal_remove_emission_hook(signal, hook);
+    ASSERT_NE(context, nullptr) << "the typed key did not go through the entry's input method";
+    start->ChangeValue("");
+    g_signal_emit_by_name(context, "commit", "12ab3");
+    EXPECT_EQ(start->GetValue(), "123");
+}
+
 TEST_F(NumberPaste, CtrlVPastesWhatTypingWouldTake) {
     ASSERT_NO_FATAL_FAILURE(StartWithAutoPanel());
 

@@ -7,9 +7,14 @@
 #include "ids/VantorelIds.h"
 #include "shell/capture/AutoDialog.h"
 #include "shell/capture/MultiView.h"
+#include "shell/controls/ScaleStatic.h"
 #include "shell/frame/TopMenuDialog.h"
+#include "shell/vossa/VossaDialog.h"
+#include "shell/vossa/VossaImageView.h"
+#include "shell/vossa/VossaLiveView.h"
 #include "ui/StageControlBar.h"
 #include "tests/ui/WindowStacking.h"
+#include "ui/testing/Pointer.h"
 #include "ui/testing/WindowManager.h"
 
 #include <gdk/gdkx.h>
@@ -19,8 +24,10 @@
 #include <X11/Xlib.h>
 
 #include <wx/dcclient.h>
+#include <wx/splitter.h>
 #include <wx/statbox.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -341,6 +348,65 @@ TEST_F(Placement, UnderAWindowManagerBesideADockEachModeAtItsMinimumShowsEveryCo
             EXPECT_GE(preview->GetSize().x, dc.GetTextExtent("FOCUSING PREVIEW").x);
         }
         ui::testing::ScreenshotRoot(Shot("minimum-" + std::string(m.bar) + ".png"));
+        CloseProgram();
+    }
+}
+
+// The continuous composition on a laptop's screen (1366 x 768 with an 80-pixel dock: the window as
+// large as the work area, then its client area 718 and 665 pixels high) and at the mode's minimum:
+// the live view and the composite each hold a third of the height or more, and both pictures are
+// on the screen whole, kept to the frame's 4:3 shape.
+TEST_F(Placement, UnderAWindowManagerBesideADockTheVossaModeShowsTheLivePictureAndTheCompositeAtEverySize) {
+    ASSERT_TRUE(StartWindowManager()) << "openbox is needed (apt-get install openbox)";
+    const wxRect area = wm->PanelAlongTheBottom(80);
+    ASSERT_FALSE(area.IsEmpty());
+    for (const int clientHeight : {0, 718, 665, -1}) { // 0: as it opens, -1: at the minimum
+        SCOPED_TRACE(clientHeight);
+        Settings(vtid::StartDialog::VossaComposition,
+                 std::string("[WindowsSettings]\nLEFT=0\nTOP=0\n") +
+                     (clientHeight < 0 ? "WIDTH=200\nHEIGHT=200\n" : "WIDTH=1366\nHEIGHT=688\n"));
+        ASSERT_TRUE(StartProgram());
+        CMainFrame* f = Frame();
+        ASSERT_TRUE(ui::testing::PumpUntil([&] { return f->IsPlacementSettled(); }));
+        app->Ticker().StopTicking();
+        if (clientHeight > 0) {
+            f->SetClientSize(f->GetClientSize().x, clientHeight);
+            EXPECT_TRUE(ui::testing::PumpUntil([&] { return f->GetClientSize().y == clientHeight; }));
+        }
+        CVossaLiveView* live = f->VossaLiveView();
+        CVossaImageView* image = f->VossaImageView();
+        live->GrabAndCompose();
+        ui::testing::Click(f->VossaPanel()->GetDlgItem(vtid::VossaPanel::Start));
+        live->GrabAndCompose(); // a composite of one frame
+        ASSERT_TRUE(image->HasComposite());
+        auto expectBothSeen = [&] {
+            ui::testing::ProcessPending();
+            const int shared = live->GetSize().y + image->GetSize().y;
+            const wxRect seen = wxRect(f->ClientToScreen(wxPoint(0, 0)), f->GetClientSize()).Intersect(area);
+            for (wxWindow* view : {static_cast<wxWindow*>(live), static_cast<wxWindow*>(image)})
+                EXPECT_GE(view->GetSize().y * 3, shared - 2) << view->GetSize().y << " of " << shared;
+            for (CSampleStatic* picture : {live->LivePane(), image->PicturePane()}) {
+                const wxRect r = picture->GetScreenRect();
+                EXPECT_TRUE(picture->IsShown() && picture->HasImage() && r.height >= 100) << Text(r);
+                EXPECT_TRUE(seen.Contains(r)) << Text(r) << " out of " << Text(seen);
+                EXPECT_LE(std::abs(r.width * 3 - r.height * 4), 4) << Text(r);
+            }
+        };
+        expectBothSeen();
+        if (clientHeight == 665) {
+            // The sash drawn to the bottom leaves the composite its third, and the live view keeps
+            // its two thirds when the window grows.
+            auto* split = dynamic_cast<wxSplitterWindow*>(live->GetParent());
+            ASSERT_NE(split, nullptr);
+            const wxPoint sash(split->GetClientSize().x / 2,
+                               split->GetSashPosition() + split->GetSashSize() / 2);
+            EXPECT_TRUE(ui::testing::Drag(split, sash, wxPoint(sash.x, split->GetClientSize().y - 2)));
+            f->SetClientSize(f->GetClientSize().x, 718);
+            EXPECT_TRUE(ui::testing::PumpUntil([&] { return f->GetClientSize().y == 718; }));
+            expectBothSeen();
+            EXPECT_NEAR(live->GetSize().y * 3, (live->GetSize().y + image->GetSize().y) * 2, 6);
+        }
+        ui::testing::ScreenshotRoot(Shot("vossa-" + std::to_string(clientHeight) + ".png"));
         CloseProgram();
     }
 }
