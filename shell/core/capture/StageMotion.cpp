@@ -9,8 +9,9 @@
 #include <cstdlib>
 
 namespace {
-// The reads a kept position may take: two that agree, the later kept; a reading that moved by a
-// count (a drive that creeps after its rest) is read again, a few times within the command.
+// The reads a kept position may take: two in a row that agree, the later kept; after a reading
+// that moved more than the drive's resolution (a drive that crept after its rest) the drive is
+// read again, a few times within the command.
 constexpr int kKeptReadsMax = 5;
 
 bool KnownStep(const std::optional<double>& u) {
