@@ -4,9 +4,10 @@
 // the range, a listed position; the manual height, the Z calibration's points and a zero are
 // taken the same way) needs two reads that agree; --single measures the single read (ReadZ)
 // instead, under the same faults. Each cycle moves the drive through the service (the move may
-// fail under the fault), lets the emulated axis come to rest and reads once; a read that succeeds
-// with another count than the emulator's is wrong.
-//   recorded_z_bench [--single] [--cycles N] [--late-cycles N] [drop|late12|late15...]
+// fail under the fault), lets the emulated axis come to rest and reads once (--at-once: reads at
+// once after the move, as a user who meets 878 and keeps the position); a read that succeeds with
+// another count than the emulator's is wrong.
+//   recorded_z_bench [--single] [--at-once] [--cycles N] [--late-cycles N] [drop|late12|late15...]
 //   (default: 80 cycles with dropped bytes, 6 with late replies, every fault)
 // Each driver runs in a process of its own against an emulator of its own, side by side.
 #include "bench/latereply/BenchDrive.h"
@@ -35,7 +36,7 @@ struct Result {
     bool measured = false;
 };
 
-Result Measure(int type, const std::string& fault, int cycles, bool single) {
+Result Measure(int type, const std::string& fault, int cycles, bool single, bool atOnce) {
     Result result;
     if (type > CTRL_MII) // the PAT-001 has no controller type of the capture windows
         return result;
@@ -75,7 +76,7 @@ Result Measure(int type, const std::string& fault, int cycles, bool single) {
         const double z = (i % 2 ? -1 : 1) * (20.0 + 15.0 * (i % 8));
         (void)motion.MoveToZ(type == CTRL_STM6 ? z * 0.05 : z, StageMotion::Report::Caller);
         const auto rest = Clock::now() + std::chrono::seconds(30);
-        while (emu->AxisMoving() && Clock::now() < rest)
+        while (!atOnce && emu->AxisMoving() && Clock::now() < rest)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const std::optional<StageReading> r =
             single ? motion.ReadZ(StageMotion::Report::Caller) : motion.RecordZ(StageMotion::Report::Caller);
@@ -97,11 +98,14 @@ int main(int argc, char** argv) {
     int cycles = 80;
     int lateCycles = 6;
     bool single = false;
+    bool atOnce = false;
     std::vector<std::string> faults;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--single") {
             single = true;
+        } else if (a == "--at-once") {
+            atOnce = true;
         } else if (a == "--cycles" && i + 1 < argc) {
             cycles = std::atoi(argv[++i]);
         } else if (a == "--late-cycles" && i + 1 < argc) {
@@ -110,7 +114,8 @@ int main(int argc, char** argv) {
             faults.push_back(a);
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--single] [--cycles N] [--late-cycles N] [drop|late12|late15...]\n",
+                         "usage: %s [--single] [--at-once] [--cycles N] [--late-cycles N] "
+                         "[drop|late12|late15...]\n",
                          argv[0]);
             return 2;
         }
@@ -121,7 +126,7 @@ int main(int argc, char** argv) {
                 "driver", "wrong", "good", "refused", "time s");
     for (const std::string& fault : faults) {
         const int n = fault == "drop" ? cycles : lateCycles;
-        RunEveryDriver<Result>([&](int type) { return Measure(type, fault, n, single); },
+        RunEveryDriver<Result>([&](int type) { return Measure(type, fault, n, single, atOnce); },
                                [&](int type, const Result* r) {
                                    if (r && r->measured)
                                        std::printf("%-7s %-8s %6d %6d %8d %8.0f\n", fault.c_str(),

@@ -176,6 +176,7 @@ void ControllerLink::ExpireDebt() {
     if (!owed_.empty() && TicksSince(heard_) > kLateReplyMs) {
         ForgetOwed();
         MarkUnsure();
+        debtGivenUp_ = givenUpSinceMove_ = true;
     }
 }
 
@@ -462,6 +463,7 @@ bool ControllerLink::ReadPrefixed(const std::string& prefix, std::string& rest) 
 
 void ControllerLink::BeginMotion() {
     outSinceMove_ = !owed_.empty();
+    givenUpSinceMove_ = false;
     axes_[0].moved = axes_[1].moved = false;
 }
 
@@ -496,6 +498,10 @@ void ControllerLink::WaitEnded(int axis, bool ok, int pos) {
     AxisMotion& a = axes_[axis & 1];
     a.atKnown = ok;
     a.at = pos;
+    // Replies come in order: once an answer to the wait's own poll showed the drive at rest at the
+    // target it was sent to, what follows it answers polls made after the drive got there.
+    if (ok && a.moved && a.known && !givenUpSinceMove_ && InStep())
+        debtGivenUp_ = false;
 }
 
 bool ReadReplyLine(CSerialPort& port, std::string& line) {

@@ -154,7 +154,16 @@ struct ControllerLink {
     // is unknown (a jog), or `pos` is within the resolution of the target.
     bool EndAgrees(int axis, int pos) const;
     // The wait of the motion ended (`ok`) at `pos`, or failed (the position is then unknown).
+    // A wait that ended at the known target of its axis, in step, with no debt given up since the
+    // motion was sent, clears the record of a debt given up (KeptReadsTrusted).
     void WaitEnded(int axis, bool ok, int pos);
+    // Whether a position read now may be kept: false once the link has given up a debt (ended
+    // owed replies as lost after kLateReplyMs of quiet), until a wait clears it (WaitEnded). A
+    // controller that answers later than that still sends the replies, and the link, back in step
+    // by a late line followed by quiet, takes each of them for the answer to a later query: reads
+    // that agree may all be answers to polls made before the drive last moved. A wait that ended
+    // at its target was answered by polls made once the drive had got there.
+    bool KeptReadsTrusted() const { return !debtGivenUp_; }
 
 private:
     // Gets the link back in step for a query whose reply begins with `prefix` when an owed reply
@@ -200,6 +209,8 @@ private:
     bool unsure_ = false;  // a line came that the link could not place, or the debt ended
     bool held_ = false;
     bool outSinceMove_ = false;
+    bool debtGivenUp_ = false;      // a debt was given up and no wait has cleared it since
+    bool givenUpSinceMove_ = false; // a debt was given up since the last motion was sent
     AxisMotion axes_[2];
 };
 

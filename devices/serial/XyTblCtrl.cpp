@@ -21,6 +21,24 @@ CColonCtrl* CXyTblCtrl::ColonDriver() {
     }
 }
 
+const ControllerLink* CXyTblCtrl::Link() {
+    if (CFocusDrive* drive = FocusDrive())
+        return &drive->Link();
+    if (CColonCtrl* driver = ColonDriver())
+        return &driver->Link();
+    return nullptr;
+}
+
+int CXyTblCtrl::Resolution() {
+    const ControllerLink* link = Link();
+    return link ? link->resolution : 0;
+}
+
+bool CXyTblCtrl::KeptReadsTrusted() {
+    const ControllerLink* link = Link();
+    return link && link->KeptReadsTrusted();
+}
+
 void CXyTblCtrl::ReleaseOtherDrivers() {
     CColonCtrl* const colon[] = {&m_Mmc2, &m_Msc2, &m_Qt, &m_MII};
     for (CColonCtrl* driver : colon)

@@ -81,6 +81,14 @@ public:
     BOOL JogForward() { return Jog(2, -1, 0); }
     BOOL JogReverse() { return Jog(2, -1, 1); }
 
+    // The pulses by which two readings of the focus axis, or a reading and a target, may differ
+    // and still agree: the drive's resolution (the STM6 one, for the truncation of its reading;
+    // the others none).
+    int Resolution();
+    // Whether a position read now may be kept (ControllerLink::KeptReadsTrusted): false while the
+    // driver's link has given up a debt that no wait at a target has cleared since; false for none.
+    bool KeptReadsTrusted();
+
     // The settings of the last successful open (for the callers that open again with them).
     CommArgs GetCommArgs() const { return m_Comm; }
 
@@ -100,6 +108,8 @@ public:
 private:
     // The driver of the selected stage controller (MMC-2, MS-C2, QT, MⅡ); null for the others.
     CColonCtrl* ColonDriver();
+    // The link of the selected driver; null for none.
+    const ControllerLink* Link();
     void ReleaseOtherDrivers();
 
     int m_nType = 0;

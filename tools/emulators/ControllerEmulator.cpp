@@ -514,10 +514,23 @@ void ControllerEmulator::SetCreepAfterRest(long pulses, unsigned reportsAtRest, 
     creepArmed_ = false;
 }
 
+void ControllerEmulator::SetDitherAtRest(unsigned every, std::string query) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ditherEvery_ = every;
+    ditherQuery_ = std::move(query);
+    ditherSeen_ = 0;
+    ditherUp_ = true;
+}
+
 void ControllerEmulator::HandleCreeping(const std::string& line) {
     if (creepArmed_ && line == creepQuery_ && !MovingLocked() && ++creepSeen_ > creepAfter_) {
         creepArmed_ = false;
         SetProgramPositionLocked(ProgramPositionLocked() + creepPulses_);
+    }
+    if (ditherEvery_ > 0 && (ditherQuery_.empty() || line == ditherQuery_) && !MovingLocked() &&
+        ++ditherSeen_ % ditherEvery_ == 0) {
+        SetProgramPositionLocked(ProgramPositionLocked() + (ditherUp_ ? 1 : -1));
+        ditherUp_ = !ditherUp_;
     }
     HandleCommand(line);
     if (creepPulses_ != 0 && MovingLocked()) {

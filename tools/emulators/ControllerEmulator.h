@@ -150,6 +150,11 @@ public:
     // axis where it stopped, and the next one finds it `pulses` further (the program's count).
     // Each motion arms it again; 0 pulses ends it.
     void SetCreepAfterRest(long pulses, unsigned reportsAtRest, std::string query);
+    // A reading that dithers by a count at rest (a drive whose reading moves by its last digit):
+    // while the focus axis is at rest, every `every`-th command equal to `query` (every command
+    // when it is empty) finds it one count further up than before, the next such one back down.
+    // 0 ends it.
+    void SetDitherAtRest(unsigned every, std::string query = std::string());
     bool GetLineSettings(LineSettings& settings) const;
 
     // The focus axis position as the program reads it, in pulses.
@@ -256,6 +261,10 @@ private:
     std::string creepQuery_;
     bool creepArmed_ = false;
     unsigned creepSeen_ = 0;
+    unsigned ditherEvery_ = 0;
+    std::string ditherQuery_;
+    unsigned ditherSeen_ = 0;
+    bool ditherUp_ = true;
     bool havePositionWritten_ = false;
     double lastWrittenUm_ = 0;
 };

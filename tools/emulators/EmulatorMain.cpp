@@ -3,7 +3,8 @@
 //                     [--mode silent|garbage|toolong|neverstop] [--reply-delay-ms N]
 //                     [--late-share X --late-ms MIN-MAX] [--lost-share X] [--lose-reply N]
 //                     [--extra-share X [--extra-kind ?|ok|copy|mix] [--extra-ms N]]
-//                     [--drop-share X] [--silent-ms N] [--replug-gap-ms N] [--seed N]
+//                     [--drop-share X] [--silent-ms N] [--replug-gap-ms N] [--dither-at-rest N]
+//                     [--seed N]
 // Prints the terminal's path (and makes PATH a symbolic link to it), then serves until SIGINT or
 // SIGTERM, which always end it (within three seconds whatever the client does). Point the
 // program's port at it with VANTOREL_COM<n>=<path>. SIGUSR1 replugs it (PATH is absent for the
@@ -42,7 +43,8 @@ const char kUsage[] = "usage: %s [--link PATH] [--speed-scale X] [--um-per-pulse
                       "[--position-file PATH] [--mode silent|garbage|toolong|neverstop] "
                       "[--reply-delay-ms N] [--late-share X --late-ms MIN-MAX] [--lost-share X] "
                       "[--lose-reply N] [--extra-share X [--extra-kind ?|ok|copy|mix] [--extra-ms N]] "
-                      "[--drop-share X] [--silent-ms N] [--replug-gap-ms N] [--seed N]\n";
+                      "[--drop-share X] [--silent-ms N] [--replug-gap-ms N] [--dither-at-rest N] "
+                      "[--seed N]\n";
 
 unsigned Unsigned(const std::string& text) {
     return static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10));
@@ -56,7 +58,7 @@ int main(int argc, char** argv) {
     double lostShare = 0, extraShare = 0, dropShare = 0;
     int loseReply = 0;
     ExtraKind extraKind = ExtraKind::Question;
-    unsigned extraMs = 50, silentMs = 20000, replugGapMs = 0;
+    unsigned extraMs = 50, silentMs = 20000, replugGapMs = 0, ditherEvery = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -114,6 +116,8 @@ int main(int argc, char** argv) {
             silentMs = Unsigned(value());
         } else if (a == "--replug-gap-ms") {
             replugGapMs = Unsigned(value());
+        } else if (a == "--dither-at-rest") {
+            ditherEvery = Unsigned(value());
         } else if (a == "--seed") {
             options.seed = static_cast<unsigned>(std::strtoul(value().c_str(), nullptr, 10));
         } else if (a == "--mode") {
@@ -150,6 +154,8 @@ int main(int argc, char** argv) {
         emulator->SetExtraLines(extraShare, extraKind, options.seed, extraMs);
     if (dropShare > 0)
         emulator->SetDroppedBytes(dropShare, options.seed);
+    if (ditherEvery > 0)
+        emulator->SetDitherAtRest(ditherEvery);
     if (!link.empty()) {
         ::unlink(link.c_str());
         if (!emulator->SetLinkPath(link)) {

@@ -112,9 +112,11 @@ void CZCalibrationDialog::ReadPosition(int editId) {
         if (m_owner.readPosition)
             read = m_owner.readPosition();
     }
-    // The 0 written is no position of the drive: the owner has told the user, so that no
-    // calibration is confirmed with it unnoticed.
-    SetDlgItemText(editId, wxString::Format("%d", read.value_or(0)));
+    // A read that failed leaves the point as it was (the owner has told the user): no
+    // calibration is made from a position the drive did not report.
+    if (!read)
+        return;
+    SetDlgItemText(editId, wxString::Format("%d", *read));
     Recompute();
 }
 

@@ -47,7 +47,7 @@ public:
 
 private:
     void Recompute();
-    // Reads the controller's focus position into a point edit ("%d"); 0 when the read fails.
+    // Reads the controller's focus position into a point edit ("%d"); a failed read leaves it.
     void ReadPosition(int editId);
     void OnCharInEdit(wxKeyEvent& ev);
     void OnPaint(wxPaintEvent& ev);

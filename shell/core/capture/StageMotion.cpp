@@ -9,11 +9,10 @@
 #include <cstdlib>
 
 namespace {
-// How far from its target a drive may stand after a move: the STM6 reports its Z as a decimal
-// that its pulses are truncated from, every other drive its pulses.
-int TargetTolerance(int type) {
-    return type == CTRL_STM6 ? 1 : 0;
-}
+// The reads a kept position may take: two in a row that agree, the later kept; after a reading
+// that moved more than the drive's resolution (a drive that crept after its rest) the drive is
+// read again, a few times within the command.
+constexpr int kKeptReadsMax = 5;
 
 bool KnownStep(const std::optional<double>& u) {
     return u && *u > 0.0 && std::isfinite(*u);
@@ -118,28 +117,41 @@ std::optional<StageReading> StageMotion::Read(int origin) {
     return ReadingAt(p2, origin);
 }
 
-std::optional<StageReading> StageMotion::ReadTwice(int origin) {
-    const std::optional<StageReading> first = Read(origin);
-    if (!first)
-        return first;
-    const std::optional<StageReading> second = Read(origin);
-    if (!second)
-        return second;
-    if (second->pulses != first->pulses || second->umPerPulse != first->umPerPulse) {
+std::optional<int> StageMotion::KeptCount(bool withStep) {
+    const std::optional<int> none;
+    auto failed = [this, none] {
         m_failure = vtid::str::WrongController;
-        return std::nullopt;
+        return none;
+    };
+    // After a debt the link gave up, reads that agree may all be late answers to earlier polls.
+    if (ControllerType() == CTRL_NONE || !m_xy.KeptReadsTrusted())
+        return failed();
+    // The tolerance of the drive's own target check: the STM6's reading moves by a pulse at rest.
+    const long long resolution = m_xy.Resolution();
+    std::optional<int> last;
+    std::optional<double> lastStep;
+    for (int read = 0; read < kKeptReadsMax; ++read) {
+        int p1 = 0, here = 0;
+        if (!m_xy.GetPosition(&p1, &here) || (withStep && !RefreshStep()))
+            return failed();
+        const std::optional<double> step = withStep ? CurrentStep() : std::nullopt;
+        if (last && std::llabs(static_cast<long long>(here) - *last) <= resolution && step == lastStep) {
+            // The reads themselves may have had to give a debt up.
+            if (!m_xy.KeptReadsTrusted())
+                return failed();
+            return here;
+        }
+        last = here;
+        lastStep = step;
     }
-    return second;
+    return failed();
 }
 
-std::optional<int> StageMotion::AgreedCount() {
-    int first = 0, second = 0, p1 = 0;
-    if (ControllerType() == CTRL_NONE || !m_xy.GetPosition(&p1, &first) || !m_xy.GetPosition(&p1, &second) ||
-        first != second) {
-        m_failure = vtid::str::WrongController;
+std::optional<StageReading> StageMotion::KeptReading(int origin) {
+    const std::optional<int> here = KeptCount(true);
+    if (!here)
         return std::nullopt;
-    }
-    return second;
+    return ReadingAt(*here, origin);
 }
 
 void StageMotion::TakeZero(int pulses) {
@@ -157,7 +169,7 @@ std::optional<StageReading> StageMotion::ReadFromOrigin(Reads reads) {
     const int origin = m_frame().origin;
     // A zero is a kept position: taken only where two reads agree.
     std::optional<StageReading> r =
-        reads == Reads::TwoAgreeing || m_zeroPending ? ReadTwice(origin) : Read(origin);
+        reads == Reads::TwoAgreeing || m_zeroPending ? KeptReading(origin) : Read(origin);
     if (!r)
         return r;
     if (m_zeroPending) {
@@ -184,14 +196,14 @@ std::optional<StageReading> StageMotion::RecordZ(Report report) {
 }
 
 std::optional<StageReading> StageMotion::RecordAxisZ(Report report) {
-    std::optional<StageReading> r = ReadTwice(0);
+    std::optional<StageReading> r = KeptReading(0);
     if (!r)
         return Fail(m_failure, report, r);
     return r;
 }
 
 std::optional<int> StageMotion::RecordCount(Report report) {
-    std::optional<int> at = AgreedCount();
+    std::optional<int> at = KeptCount(false);
     if (!at)
         return Fail(m_failure, report, at);
     return at;
@@ -233,7 +245,7 @@ std::optional<StageReading> StageMotion::MoveToZ(double z, Report report) {
     // A press the wait did not look at (it came during its last query or the read) stops here.
     if (AbortKeyPressed())
         return Fail(kStoppedByUser, report, none);
-    if (!at || std::llabs(static_cast<long long>(at->pulses) - *target) > TargetTolerance(ControllerType()))
+    if (!at || std::llabs(static_cast<long long>(at->pulses) - *target) > m_xy.Resolution())
         return Fail(vtid::str::WrongController, report, none);
     return at;
 }
@@ -269,7 +281,7 @@ std::optional<StageReading> StageMotion::SetZero(Report report) {
             return Fail(vtid::str::WrongController, report, none);
         return at;
     }
-    const std::optional<int> here = AgreedCount();
+    const std::optional<int> here = KeptCount(false);
     if (!here)
         return Fail(m_failure, report, none);
     TakeZero(*here);
@@ -289,7 +301,7 @@ bool StageMotion::ZeroAtOpen(Report report) {
             m_setOrigin(0);
         return ReadZ(report).has_value();
     }
-    const std::optional<int> here = AgreedCount();
+    const std::optional<int> here = KeptCount(false);
     if (!here) {
         m_zeroPending = true;
         return Fail(vtid::str::WrongController, report, false);

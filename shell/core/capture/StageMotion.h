@@ -13,8 +13,11 @@
 // only when the drive stands at its target (the STM6 within one pulse, for the truncation of its
 // reading). A Z or a count that is kept (a start or an end of the range, a listed position, the
 // manual capture's height, a point of the Z calibration, a zero) is taken only from two reads in
-// a row that agree: a single read may be an earlier poll's answer that came late, or a line that
-// lost a byte.
+// a row that agree within the drive's resolution (the later one kept; a drive that crept is read
+// again, a few times): a single read may be an earlier poll's answer that came late, or a line
+// that lost a byte. And it is taken only while the link answers in order: after it gave up a debt
+// (a controller answering later than the link waits), every read may be a late answer to a poll
+// made before the drive last moved, until a motion ends at its target.
 //
 // Moves and steps are actions the user stops with Esc or the right mouse button (AbortKeyScope):
 // a press seen at any time in one stops it at its next wait or before its next move, and such a
@@ -136,10 +139,13 @@ private:
     std::optional<StageReading> ReadingAt(int pulses, int origin);
     // Position and, for the STM6, its step; the failure noted, not shown.
     std::optional<StageReading> Read(int origin);
-    // Two reads that agree on the count and the step; a disagreement is a failed read (878).
-    std::optional<StageReading> ReadTwice(int origin);
-    // The count two position reads agree on (no step asked).
-    std::optional<int> AgreedCount();
+    // The count of a position to be kept: reads until two in a row agree within the drive's
+    // resolution (and, `withStep`, on the STM6's step asked with each), the later one kept; at
+    // most kKeptReadsMax reads. Refused (878) when they do not, and while the link has given up
+    // a debt that no motion ended at its target has cleared (CXyTblCtrl::KeptReadsTrusted).
+    std::optional<int> KeptCount(bool withStep);
+    // The reading of KeptCount(true) from `origin`.
+    std::optional<StageReading> KeptReading(int origin);
     // The STM6 asks its step (false when unanswered; the last one stays); other drives: true.
     bool RefreshStep();
     enum class Reads { One, TwoAgreeing };

@@ -260,6 +260,23 @@ TEST(EmulatorProcess, TheFaultOptionsLoseAReplyAndAddLines) {
     ::close(fd);
 }
 
+// At rest every status finds the axis a count away from the one before: up, back, up.
+TEST(EmulatorProcess, TheDitherOptionMovesTheReadingAtRestByACount) {
+    ScratchFolder folder("vt-emu");
+    EmulatorProcess emu("mmc2", folder / "stage", {"--dither-at-rest", "1"});
+    int fd = OpenRaw(emu.FirstLine(5000));
+    ASSERT_GE(fd, 0);
+    std::string replies[3];
+    for (std::string& reply : replies) {
+        Send(fd, "Q:\r\n");
+        reply = ReadLine(fd, 5000);
+    }
+    EXPECT_EQ(replies[0].size(), 27u);
+    EXPECT_NE(replies[0], replies[1]);
+    EXPECT_EQ(replies[0], replies[2]);
+    ::close(fd);
+}
+
 // Queries the CT-7 position until it reads `expected` (up to five seconds); the last reply.
 std::string PositionUntil(int fd, const std::string& expected) {
     std::string reply;

@@ -24,7 +24,8 @@ namespace {
 
 // The adapter is replugged with its name absent for 0.2 s and for 1 s, idle and with a reply
 // owed, while the connection is held open (as during a series) and a call is made while the name
-// is absent: the first call after it came back reaches the controller, set up anew.
+// is absent: the first call after it came back reaches the controller, set up anew, within a
+// reply time.
 TEST_P(LineFault, AHeldConnectionComesBackWithTheNameOfItsDevice) {
     TestClock clock;
     ScratchFolder dir("vt-gap");
@@ -47,7 +48,11 @@ TEST_P(LineFault, AHeldConnectionComesBackWithTheNameOfItsDevice) {
             drive.position(&pos); // while the name is absent
             ASSERT_TRUE(emu->WaitForTerminal(10000));
             emu->SetProgramPosition(at += 100);
+            // The device that went took what it owed with it: the new one answers at once.
+            const DWORD back = GetTickCount();
             EXPECT_TRUE(drive.position(&pos));
+            EXPECT_LT(TicksSince(back), kReplyTimeoutMs)
+                << "the new open kept the debt of the device that went";
             EXPECT_NEAR(pos, at, GetParam() == CTRL_STM6 ? 1 : 0);
         }
     }

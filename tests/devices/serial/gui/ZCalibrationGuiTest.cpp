@@ -206,12 +206,13 @@ TEST_F(ZCalibrationDialog, PositionButtonsReadTheEmulatedFocusDrive) {
     Type(FindById(dlg, vtid::ZCalibrationDialog::Distance), "100");
     EXPECT_EQ(Text(vtid::ZCalibrationDialog::Result), "0.0500  um/pulse");
 
-    // The drive gone: the read writes 0, says so, and nothing else changes.
+    // The drive gone: the read says so and leaves the point and the result as they were.
     emu.Shutdown();
-    Click(FindById(dlg, vtid::ZCalibrationDialog::TakePoint1));
-    EXPECT_EQ(Text(vtid::ZCalibrationDialog::Point1), "0");
+    Click(FindById(dlg, vtid::ZCalibrationDialog::TakePoint2));
+    EXPECT_EQ(Text(vtid::ZCalibrationDialog::Point1), "1000");
     EXPECT_EQ(Text(vtid::ZCalibrationDialog::Point2), "3000");
     EXPECT_EQ(Text(vtid::ZCalibrationDialog::Distance), "100");
+    EXPECT_EQ(Text(vtid::ZCalibrationDialog::Result), "0.0500  um/pulse");
     EXPECT_EQ(messages.ShownIds(), std::vector<UINT>{vtid::str::WrongController});
     EXPECT_TRUE(accepted.empty() && dlg->IsShown());
 }

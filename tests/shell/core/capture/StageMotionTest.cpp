@@ -2,12 +2,15 @@
 // unanswered is a failed read that keeps the last step, a drive that stops short of its target
 // or is read elsewhere after its wait fails the move although it answers, a zero not taken at the
 // panel's open is taken at the first read that answers, before anything moves, a kept Z needs
-// two reads that agree and a known step, and an abort key stops an action without a message.
+// two reads in a row that agree within the drive's resolution, reads that answered their own
+// queries and a known step, a jog that did not start is stopped, and an abort key stops an action
+// without a message.
 #include "devices/serial/AbortKeys.h"
 #include "devices/serial/XyTblCtrl.h"
 #include "ids/VantorelIds.h"
 #include "platform/ScriptedMessageSink.h"
 #include "shell/core/capture/StageMotion.h"
+#include "tests/devices/serial/EmulatorHarness.h"
 #include "tools/emulators/Emulators.h"
 
 #include <gtest/gtest.h>
@@ -138,22 +141,30 @@ TEST_F(StageMotionTest, AMoveSucceedsOnlyWhereTheReadAfterItsWaitFindsTheDrive) 
     EXPECT_TRUE(sink.ShownIds().empty());
 }
 
-// A Z or a count that is kept is taken only from two reads that agree (an earlier poll's answer
-// come late is refused), and a Z only with a known step; the Z calibration's count needs none.
+// A Z or a count that is kept is taken only from two reads in a row that agree (an earlier poll's
+// answer come late is read past), and a Z only with a known step; the Z calibration's count needs
+// none.
 TEST_F(StageMotionTest, AKeptPositionNeedsTwoAgreeingReadsAndAZNeedsAKnownStep) {
     Mmc2Emulator emu(Options(8.0));
     ASSERT_TRUE(Open(emu, CTRL_MMC2));
     emu.SetAxisPosition(1, 161);
     origin = 1;
     StageMotion motion = Motion(1, 0.5);
-    const std::string earlier = "        0,      600,K,K,R\r\n";
-    emu.QueueReply(earlier);
+    // An earlier poll's answer come late is not kept: the drive is read again.
+    const auto late = [&emu](int reads) {
+        for (int i = 0; i < reads; ++i)
+            emu.QueueReply(i % 2 ? "        0,      601,K,K,R\r\n" : "        0,      600,K,K,R\r\n");
+    };
+    late(1);
+    EXPECT_EQ(motion.RecordCount(), std::optional<int>(161));
+    // Reads that never agree twice in a row are refused, after a few.
+    late(5);
     EXPECT_FALSE(motion.RecordZ());
-    emu.QueueReply(earlier);
+    late(5);
     EXPECT_FALSE(motion.RecordAxisZ());
-    emu.QueueReply(earlier);
+    late(5);
     EXPECT_FALSE(motion.RecordCount());
-    emu.QueueReply(earlier);
+    late(5);
     EXPECT_FALSE(motion.SetZero());
     EXPECT_EQ(origin, 1);
     EXPECT_EQ(sink.ShownIds(), std::vector<UINT>(4, vtid::str::WrongController));
@@ -173,6 +184,86 @@ TEST_F(StageMotionTest, AKeptPositionNeedsTwoAgreeingReadsAndAZNeedsAKnownStep) 
     for (const std::string& c : emu.Commands())
         EXPECT_TRUE(c.rfind("J:", 0) != 0 && c != "G:\r\n") << c;
     EXPECT_EQ(uncalibrated.RecordCount(), std::optional<int>(161));
+}
+
+// Reads that differ by what the drive's resolution allows agree (an STM6 whose reading moves by a
+// pulse at rest), and a drive that creeps after its rest is read again until two agree: the
+// later read is kept.
+TEST_F(StageMotionTest, AKeptPositionPassesADitheringOrCreepingDriveAndIsTheLaterRead) {
+    {
+        Stm6Emulator emu(Options(8.0));
+        ASSERT_TRUE(Open(emu, CTRL_STM6));
+        emu.SetControllerCount(200);
+        StageMotion motion = Motion(-1, 1.0);
+        emu.SetDitherAtRest(1, "1 READ?");
+        EXPECT_EQ(motion.RecordZ().value_or(StageReading{}).pulses, emu.ProgramPosition());
+        EXPECT_EQ(motion.RecordAxisZ().value_or(StageReading{}).pulses, emu.ProgramPosition());
+        EXPECT_EQ(motion.RecordCount(), std::optional<int>(emu.ProgramPosition()));
+    }
+    Mmc2Emulator emu(Options(8.0));
+    ASSERT_TRUE(Open(emu, CTRL_MMC2));
+    StageMotion motion = Motion(1, 1.0);
+    // The wait's status at rest, the move's read and the first kept read find the drive at its
+    // target, the next one a count further.
+    emu.SetCreepAfterRest(1, 3, "Q:");
+    ASSERT_TRUE(motion.MoveToZ(20.0));
+    EXPECT_EQ(motion.RecordZ().value_or(StageReading{}).pulses, 21);
+    ASSERT_TRUE(motion.MoveToZ(30.0));
+    EXPECT_TRUE(motion.SetZero());
+    EXPECT_EQ(origin, 31);
+    EXPECT_EQ(emu.ProgramPosition(), 31);
+    EXPECT_TRUE(sink.ShownIds().empty());
+}
+
+// A move fails while the controller answers nothing (its replies lost), and the link gives its
+// debt up; a late line followed by quiet then answers each read: a status of before the move.
+// No kept Z is taken from such lines, also when the kept reads themselves had to give a debt up,
+// until a move has ended at its target.
+TEST_F(StageMotionTest, AfterADebtGivenUpNoPositionIsKeptUntilAMoveEndsAtItsTarget) {
+    TestClock clock;
+    clock.RunScaled(kClockFactor);
+    Mmc2Emulator emu(Options(8.0));
+    ASSERT_TRUE(Open(emu, CTRL_MMC2));
+    StageMotion motion = Motion(1, 1.0);
+    ASSERT_TRUE(motion.MoveToZ(10.0));
+    const std::string before = "        0,       10,K,K,R\r\n";
+    emu.SetLostReplies(1.0, 1);
+    EXPECT_FALSE(motion.MoveToZ(50.0));
+    emu.SetLostReplies(0.0, 1);
+    ASSERT_EQ(emu.ProgramPosition(), 50);
+    emu.QueueReply(before);
+    emu.QueueReply(before);
+    EXPECT_FALSE(motion.RecordZ());
+    EXPECT_EQ(motion.LastFailure(), static_cast<UINT>(vtid::str::WrongController));
+    // The late lines go to single reads (a Z shown, not kept).
+    for (int i = 0; i < 2; ++i)
+        (void)motion.ReadZ();
+    ASSERT_TRUE(motion.MoveToZ(30.0));
+    ASSERT_TRUE(motion.RecordZ());
+    // The reads of the kept Z wait for an owed reply and give it up.
+    emu.QueueReply("");
+    EXPECT_FALSE(motion.ReadZ());
+    emu.QueueReply(before);
+    emu.QueueReply(before);
+    EXPECT_FALSE(motion.RecordCount());
+    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>(4, vtid::str::WrongController));
+    ASSERT_TRUE(motion.MoveToZ(40.0));
+    EXPECT_EQ(motion.RecordZ().value_or(StageReading{}).pulses, 40);
+    EXPECT_EQ(motion.RecordCount(), std::optional<int>(40));
+}
+
+// A jog whose start went unanswered (its reply lost) is stopped at once: the drive does not run on.
+TEST_F(StageMotionTest, AJogWhoseStartWentUnansweredIsStopped) {
+    TestClock clock;
+    clock.RunScaled(kClockFactor);
+    Stm6Emulator emu(Options(1.0));
+    ASSERT_TRUE(Open(emu, CTRL_STM6));
+    StageMotion motion = Motion(-1, 1.0);
+    emu.LoseReply(4); // the step, the two lines of the remote mode, then the jog's
+    EXPECT_FALSE(motion.StartJog(1));
+    EXPECT_EQ(CountOf(emu, "1 ZMOVF= 1,0\r\n"), 1u);
+    EXPECT_EQ(CountOf(emu, "1 ZSTOP= \r\n"), 1u);
+    EXPECT_FALSE(emu.AxisMoving());
 }
 
 // Esc as the window layer's key state gives it, pressed once, at a moment the test chooses.
