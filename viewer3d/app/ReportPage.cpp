@@ -217,12 +217,15 @@ ReportPage PrintReportPage(CView3dFrm* frame, wxDC& dc, int pageWidth, int pageH
             drawRegion(dc, dynamic_cast<CImageVw*>(frame->GetPaneWindow(kPaneImage)), fit, w, h);
         });
 
-        // The contour and slice pictures are made for their cells; the panes are flagged to make
-        // theirs again at their next paint.
+        // The contour and slice pictures are made for their cells (one refused is told with the
+        // page's memory message, after the page); the panes are flagged to make theirs again at
+        // their next paint.
         inCell([&] {
             doc->contourStale = 1;
-            if (doc->BuildContourImage(&page.cells.cell[1]))
+            bool refused = false;
+            if (doc->MakeContourImage(&page.cells.cell[1], &refused))
                 page.drawn[1] = !isEmpty(drawFitted(dc, page, doc->contourOverlay, page.cells.cell[1]));
+            page.memoryShort = page.memoryShort || refused;
             doc->contourStale = 1;
             caption(format(bxid::str::ContourCountCaption, static_cast<int>(doc->GetViewState()->contourCount)),
                     page.cells.cell[1]);
@@ -230,8 +233,10 @@ ReportPage PrintReportPage(CView3dFrm* frame, wxDC& dc, int pageWidth, int pageH
         doc->contourStale = 1;
         inCell([&] {
             doc->binaryStale = 1;
-            if (doc->BuildBinaryImage(&page.cells.cell[2]))
+            bool refused = false;
+            if (doc->MakeBinaryImage(&page.cells.cell[2], &refused))
                 page.drawn[2] = drawRed(dc, page, doc->binaryOverlay, page.cells.cell[2]);
+            page.memoryShort = page.memoryShort || refused;
             doc->binaryStale = 1;
             caption(format(bxid::str::SliceLevelCaption, doc->GetViewState()->sliceLevel), page.cells.cell[2]);
         });

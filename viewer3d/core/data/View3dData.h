@@ -320,9 +320,14 @@ public:
     // (null: the area of the pane that shows it, OverlayTargetArea). Each keeps the fitted height
     // image as its cache, made again while its stale flag is set or when the fitted size differs
     // from the image's by more than a tenth; the picture itself is made from the cache on every
-    // call. 1 made; 0 without a height display image, a cache or memory (View3dDataOverlays.cpp).
+    // call. 1 made; 0 without a height display image, a cache or memory (View3dDataOverlays.cpp),
+    // memory told with message 9204.
     virtual int BuildContourImage(const RECT* target = nullptr);
     virtual int BuildBinaryImage(const RECT* target = nullptr);
+    // The same without the message: *refused tells that the picture or its cache was refused
+    // memory (a printed page tells it once, after the page).
+    int MakeContourImage(const RECT* target, bool* refused);
+    int MakeBinaryImage(const RECT* target, bool* refused);
     // The measurement picture (second region cut, else the texture) resampled to the rectangle's
     // size into fitted, with its display image in fittedDisplay; returns the display image, else
     // the resampled one. Null for a null or empty rectangle or without a texture.
