@@ -238,8 +238,9 @@ public:
     int UpdateSliceMeasures();
     // The five axis texts ("%.2f %s").
     void MakeAxisTexts();
-    // The 8-bit height display image of a height source (copy, smoothing, grey table).
-    HDIB BuildHeightDisplay(HDIB source) const;
+    // The 8-bit height display image of a height source (copy, smoothing, grey table); a
+    // smoothing refused memory leaves it unsmoothed and sets *smoothingRefused.
+    HDIB BuildHeightDisplay(HDIB source, bool* smoothingRefused = nullptr) const;
     float scaleFactor = 1.0f; // of the 3D scene's z axis
     double sceneScale = 1.0;  // f of the scale choice
 
