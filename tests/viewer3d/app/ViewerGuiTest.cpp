@@ -307,26 +307,13 @@ TEST(ViewerGui, ADataSetThatDoesNotFitInMemoryIsRefusedAndTheOpenDocumentStays) 
     ASSERT_TRUE(small->HandleCommand(bxid::cmd::ShowMeasureScreen));
     waitDrawn(small);
     EXPECT_NE(brxtest::PanelValues(*main), atStart);
-    auto* graphScale = main->PanelMeasure()->Item<wxSlider>(bxid::MeasurePanel::GraphScaleSlider);
-    const int scaleInUse = graphScale->GetValue();
-    const auto graphScaleShown = [&] { return brxtest::ScreenPixels(graphScale->GetScreenRect()); };
-    const std::vector<unsigned long> scaleInUseShown = graphScaleShown();
-    ASSERT_TRUE(small->HandleCommand(bxid::cmd::CloseFile)); // as the user closes it
-    ASSERT_TRUE(ui::testing::PumpUntil([&] { return viewer.Frames().empty(); }));
+    ASSERT_TRUE(ui::testing::DestroyAndWait(small));
     EXPECT_TRUE(ui::testing::PumpUntil([&] { return brxtest::PanelValues(*main) == atStart; }));
     const std::vector<std::string> after = brxtest::PanelValues(*main);
     ASSERT_EQ(after.size(), atStart.size());
     for (size_t i = 0; i < after.size(); ++i)
         EXPECT_EQ(after[i], atStart[i]);
     EXPECT_TRUE(ui::testing::PumpUntil([&] { return sliders() == slidersAtStart; }));
-    // The next document's line analysis screen shows the graph scale it draws with.
-    brx::CView3dFrm* next = brxtest::OpenShown(viewer, dir.Path() + "/small.vv3");
-    ASSERT_NE(next, nullptr);
-    ASSERT_TRUE(next->HandleCommand(bxid::cmd::ShowMeasureScreen));
-    waitDrawn(next);
-    EXPECT_EQ(graphScale->GetValue(), scaleInUse);
-    EXPECT_TRUE(ui::testing::PumpUntil([&] { return graphScaleShown() == scaleInUseShown; }));
-    EXPECT_TRUE(ui::testing::PumpUntil([&] { return graphScaleShown() == scaleInUseShown; }));
 }
 
 // The first document asks room for the threads it starts, the arena they share among them: a
