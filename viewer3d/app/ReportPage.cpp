@@ -1,6 +1,7 @@
 #include "viewer3d/app/ReportPage.h"
 #include "ids/BrelvoxaIds.h"
 
+#include "imaging/bitmaps/MemoryRoom.h"
 #include "imaging/gui/WxDibDrawTarget.h"
 #include "ui/resources/ResourceRegistry.h"
 #include "viewer3d/measure/gui/AnalysisVw.h"
@@ -16,6 +17,8 @@
 #include <wx/dc.h>
 #include <wx/image.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -46,6 +49,22 @@ bool sizeOf(HDIB dib, int* w, int* h) {
     return *w > 0 && *h > 0;
 }
 
+// Room for a cell's picture with the working memory of its making and drawing (bytes a pixel of
+// the cell), the stacks of the threads the toolkit starts for its text kept beside it: the
+// toolkit ends the program when it cannot start one, so a page near the memory limit leaves a
+// picture out rather than take that room.
+bool roomForCell(ReportPage& page, const RECT& cell, uint64_t bytesPerPixel) {
+    const uint64_t pixels = uint64_t(std::max<LONG>(0, cell.right - cell.left)) *
+                            uint64_t(std::max<LONG>(0, cell.bottom - cell.top));
+    if (HasRoomFor(pixels * bytesPerPixel, v3d::kThreadsAfterOpen * v3d::View3dData::ThreadStackBytes()))
+        return true;
+    page.memoryShort = true;
+    return false;
+}
+
+// A picture's bytes a pixel while it is drawn fitted: its part, the part stretched, the bitmap.
+constexpr uint64_t kDrawBytes = 10;
+
 // A picture fitted into a cell; the rectangle it took (empty when none). A picture whose room
 // the drawing refused marks the page short of memory.
 RECT drawFitted(wxDC& dc, ReportPage& page, HDIB picture, const RECT& cell, int* width = nullptr,
@@ -55,6 +74,8 @@ RECT drawFitted(wxDC& dc, ReportPage& page, HDIB picture, const RECT& cell, int*
     if (!sizeOf(picture, &w, &h) || !CalcFitRect(w, h, cell.right - cell.left, cell.bottom - cell.top, &fit))
         return RECT{};
     fit = RECT{fit.left + cell.left, fit.top + cell.top, fit.right + cell.left, fit.bottom + cell.top};
+    if (!roomForCell(page, fit, kDrawBytes))
+        return RECT{};
     CWxDibDrawTarget target(dc);
     const RECT src{0, 0, w, h};
     if (!v3d::DibDraw(&target, &fit, picture, &src, nullptr)) {
@@ -218,29 +239,29 @@ ReportPage PrintReportPage(CView3dFrm* frame, wxDC& dc, int pageWidth, int pageH
         });
 
         // The contour and slice pictures are made for their cells (one refused is told with the
-        // page's memory message, after the page); the panes are flagged to make theirs again at
-        // their next paint.
+        // page's memory message, after the page) and freed after them; the panes make theirs
+        // again at their next paint.
         inCell([&] {
             doc->contourStale = 1;
             bool refused = false;
-            if (doc->MakeContourImage(&page.cells.cell[1], &refused))
+            // Its fitted heights, the picture and its grid of levels: 8 bytes a pixel.
+            if (roomForCell(page, page.cells.cell[1], 8 + kDrawBytes) &&
+                doc->MakeContourImage(&page.cells.cell[1], &refused))
                 page.drawn[1] = !isEmpty(drawFitted(dc, page, doc->contourOverlay, page.cells.cell[1]));
             page.memoryShort = page.memoryShort || refused;
-            doc->contourStale = 1;
             caption(format(bxid::str::ContourCountCaption, static_cast<int>(doc->GetViewState()->contourCount)),
                     page.cells.cell[1]);
         });
-        doc->contourStale = 1;
         inCell([&] {
             doc->binaryStale = 1;
             bool refused = false;
-            if (doc->MakeBinaryImage(&page.cells.cell[2], &refused))
+            if (roomForCell(page, page.cells.cell[2], 2 + kDrawBytes) &&
+                doc->MakeBinaryImage(&page.cells.cell[2], &refused))
                 page.drawn[2] = drawRed(dc, page, doc->binaryOverlay, page.cells.cell[2]);
             page.memoryShort = page.memoryShort || refused;
-            doc->binaryStale = 1;
             caption(format(bxid::str::SliceLevelCaption, doc->GetViewState()->sliceLevel), page.cells.cell[2]);
         });
-        doc->binaryStale = 1;
+        doc->FreeOverlayPictures(); // made for the page: the panes make theirs again
 
         // The 3D scene as the view renders it off screen, with the page's own copy.
         inCell([&] {

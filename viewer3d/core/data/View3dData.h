@@ -64,7 +64,11 @@ constexpr int kAreaLabelFirst = bxid::str::AreaUnitPixel;
 // the print preview 112 MB (its page picture, and a thread of the font matching), the font
 // lookup of the line analysis screen one thread, and the three one after the other 128 MB,
 // with 8 MB stacks. Below that the toolkit cannot start its thread and ends the process. Kept:
-// four threads' stacks, the rest as measured (96 MB) and 16 MB more.
+// four threads' stacks, the rest as measured (96 MB) and 16 MB more. Measured again with the
+// 320 x 240 sample, the file dialog browsed through three folders and the preview drawn, in
+// repeated runs just above the limit that admits it: every run went on. Without a limit the
+// preview takes up to 250 MB more for a moment: its page's pictures at the printer's
+// resolution, which near the limit are left out cell by cell with the memory message.
 constexpr uint64_t kThreadsAfterOpen = 4;
 constexpr uint64_t kBytesAfterOpen = uint64_t(112) << 20;
 
@@ -329,6 +333,9 @@ public:
     // memory (a printed page tells it once, after the page).
     int MakeContourImage(const RECT* target, bool* refused);
     int MakeBinaryImage(const RECT* target, bool* refused);
+    // The contour and slice pictures and their fitted height images freed (a printed page's,
+    // made at the printer's resolution, are not kept); the panes make theirs at their next paint.
+    void FreeOverlayPictures();
     // The measurement picture (second region cut, else the texture) resampled to the rectangle's
     // size into fitted, with its display image in fittedDisplay; returns the display image, else
     // the resampled one. Null for a null or empty rectangle or without a texture.

@@ -110,6 +110,12 @@ int View3dData::BuildBinaryImage(const RECT* target) {
     return made;
 }
 
+void View3dData::FreeOverlayPictures() {
+    for (HDIB* picture : {&contourOverlay, &binaryOverlay, &contourCache, &binaryCache})
+        replace(*picture, nullptr);
+    contourStale = binaryStale = 1;
+}
+
 HDIB View3dData::CreateRoiImages(const RECT* rect) {
     if (!rect || rect->right <= rect->left || rect->bottom <= rect->top)
         return nullptr;
