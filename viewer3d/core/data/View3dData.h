@@ -63,14 +63,16 @@ constexpr int kAreaLabelFirst = bxid::str::AreaUnitPixel;
 // then used plus a margin: the file dialog needs 48 MB (three threads of the toolkit start),
 // the print preview 112 MB (its page picture, and a thread of the font matching), the font
 // lookup of the line analysis screen one thread, and the three one after the other 128 MB,
-// with 8 MB stacks. Below that the toolkit cannot start its thread and ends the process. Kept:
-// four threads' stacks, the rest as measured (96 MB) and 16 MB more. Measured again with the
-// 320 x 240 sample, the file dialog browsed through three folders and the preview drawn, in
-// repeated runs just above the limit that admits it: every run went on. Without a limit the
-// preview takes up to 250 MB more for a moment: its page's pictures at the printer's
-// resolution, which near the limit are left out cell by cell with the memory message.
+// with 8 MB stacks. Below that the toolkit cannot start its thread and ends the process.
+// Measured again with the 320 x 240 sample, the file dialog browsed through three folders
+// before the preview, six runs at each limit: with 112 MB kept besides the stacks, a run just
+// above the limit that admits the document still ended when the preview's font matching could
+// not start its thread, while 10 MB more let every run go on. Kept: four threads' stacks and
+// 128 MB. (Without a limit the preview takes up to 250 MB more for a moment, its page's
+// pictures at the printer's resolution; near the limit they are left out cell by cell with the
+// memory message, see the report page.)
 constexpr uint64_t kThreadsAfterOpen = 4;
-constexpr uint64_t kBytesAfterOpen = uint64_t(112) << 20;
+constexpr uint64_t kBytesAfterOpen = uint64_t(128) << 20;
 
 // Reads string-table texts (UTF-8); the program installs the resource lookup.
 using StringLoader = std::function<std::string(unsigned)>;
