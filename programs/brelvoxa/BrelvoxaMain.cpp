@@ -1,6 +1,8 @@
 // The 3D viewer's wx application: one viewer per user. A start while a viewer runs hands its
 // paths to that viewer and ends; otherwise the viewer starts, opens the paths of its command
 // line once its window shows and puts its file types into the user's desktop data.
+#include "ids/BrelvoxaIds.h"
+#include "platform/MessageSink.h"
 #include "programs/common/ProgramServices.h"
 #include "ui/resources/ResourceRegistry.h"
 #include "viewer3d/app/View3dApp.h"
@@ -10,6 +12,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,23 @@ public:
             app_->ExitInstance();
         app_.reset();
         return wxApp::OnExit();
+    }
+    // The last resort for memory refused inside an event handler that did not handle it: the
+    // action is given up with the memory message, and the program goes on with its documents.
+    // Other exceptions end the program as the toolkit does.
+    bool OnExceptionInMainLoop() override {
+        try {
+            throw;
+        } catch (const std::bad_alloc&) {
+            try {
+                ShowMessage(bxid::str::NotEnoughMemory, MB_OK | MB_ICONEXCLAMATION);
+            } catch (const std::bad_alloc&) {
+                // too short even for the box: the action is given up all the same
+            }
+            return true;
+        } catch (...) {
+            return wxApp::OnExceptionInMainLoop();
+        }
     }
     int FilterEvent(wxEvent& event) override {
         const wxEventType t = event.GetEventType();

@@ -22,7 +22,9 @@
 #include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
+#include <wx/toolbar.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <gtk/gtk.h>
@@ -88,6 +90,12 @@ CMainFrame::CMainFrame()
     panelMeasure_->Item<wxSlider>(panelMeasure::GraphScaleSlider)->SetRange(0, 10);
     panel3d_->Item<wxCheckBox>(panel3d::MeasureOnOpen)->SetValue(measureFlag != 0);
     bindPanelHandlers();
+    for (ui::TemplatePanel* panel : {panel3d_, panelMeasure_})
+        panel->Bind(wxEVT_SHOW, [this, panel](wxShowEvent& ev) {
+            if (ev.IsShown())
+                showSliderValues(panel);
+            ev.Skip();
+        });
     notePanelsAtStart();
     SwitchModeMenu(v3d::kScreen3d, 1);
 
@@ -175,6 +183,39 @@ void CMainFrame::ChildClosed() {
     RefreshTitle();
 }
 
+void CMainFrame::UpdateMinimumSize() {
+    if (IsBeingDeleted())
+        return;
+    // Menu bar, status bar and borders around the client area.
+    int width = GetSize().x - GetClientSize().x, height = GetSize().y - GetClientSize().y;
+    if (CView3dFrm* frame = GetActive3dFrame(); frame && frame->IsShownOnScreen()) {
+        // Where the document frame starts in the client area: beside the panel, below the tabs.
+        const wxPoint at = ScreenToClient(frame->GetScreenPosition());
+        int row = 0, rowHeight = 0;
+        for (int i = 0; i < 2; ++i)
+            if (wxToolBar* bar = frame->Bar(i)) {
+                row += bar->GetBestSize().x + 1;
+                rowHeight = std::max(rowHeight, bar->GetBestSize().y);
+            }
+        const wxSize side = frame->Bar(2) ? frame->Bar(2)->GetBestSize() : wxSize(0, 0);
+        width += std::max(0, at.x) + row + side.x;
+        height += std::max(0, at.y) + rowHeight + side.y;
+    } else {
+        wxWindow* panel = panelMode_ == v3d::kScreenMeasure ? panelMeasure_ : panel3d_;
+        width += panel && panel->IsShownOnScreen() ? panel->GetSize().x : 0;
+    }
+    // Never more than the work area of the window's monitor.
+    const wxRect area = ui::WorkAreaOf(GetRect());
+    width = std::min(width, area.width);
+    height = std::min(height, area.height);
+    if (GetMinSize() == wxSize(width, height))
+        return;
+    SetMinSize(wxSize(width, height));
+    const wxSize now = GetSize();
+    if (!IsMaximized() && !IsIconized() && (now.x < width || now.y < height))
+        SetSize(std::max(now.x, width), std::max(now.y, height));
+}
+
 CView3dFrm* CMainFrame::GetActive3dFrame() const {
     return dynamic_cast<CView3dFrm*>(GetActiveChild());
 }
@@ -195,6 +236,7 @@ void CMainFrame::SwitchModeMenu(int mode, int onlyIfChanged) {
     bars_->ShowBar("Panel3d", mode == v3d::kScreen3d);
     bars_->ShowBar("PanelMeasure", mode == v3d::kScreenMeasure);
     panelMode_ = screen ? mode : kNoPanel;
+    CallAfter([this] { UpdateMinimumSize(); }); // once the panel and the bars have their places
     // A shown window lays the panels out once the toolkit has sized what changed with them (a
     // child frame just added, a page just switched): the layout repaints at once, and a repaint
     // before that sizing draws windows that have no size yet.

@@ -58,6 +58,10 @@ public:
     // The caption (and the title other programs find the window by): "Brelvoxa", followed by
     // " - " and the active document's title when there is one.
     void RefreshTitle();
+    // The window's minimum size: it holds the shown panel and the active document's tool bars
+    // whole (the bars across the top side by side, the file bar down the right side), so that a
+    // window shrunk by the user keeps them; asked again once the layout has settled.
+    void UpdateMinimumSize();
     // A child frame went: the title follows the child that is active now; with none left the
     // menu and panel of the 3D screen come back, empty as at the start.
     void ChildClosed();
@@ -87,6 +91,8 @@ private:
     void noteNormalRect();
     void bindPanelHandlers();
     void notePanelsAtStart();
+    // Once the panel shows: its sliders' knobs at the values they hold.
+    void showSliderValues(wxWindow* panel);
     void keepEmptyClientAreaPlain();
     void copyPane(PaneRole role);
     LRESULT onHScroll(WPARAM wParam, LPARAM lParam);

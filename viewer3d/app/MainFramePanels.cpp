@@ -173,18 +173,9 @@ void CMainFrame::notePanelsAtStart() {
                 emptyPanels_.push_back([radio, value] { radio->SetValue(value); });
             } else if (auto* slider = dynamic_cast<wxSlider*>(w)) {
                 const int lo = slider->GetMin(), hi = slider->GetMax(), value = slider->GetValue();
-                emptyPanels_.push_back([this, slider, lo, hi, value] {
+                emptyPanels_.push_back([slider, lo, hi, value] {
                     slider->SetRange(lo, hi);
                     slider->SetValue(value);
-                    // Hidden (the other screen's panel shows), the toolkit's slider keeps its
-                    // knob where it was drawn last: it is moved again once shown.
-                    if (!slider->IsShownOnScreen())
-                        CallAfter([this, slider, lo, hi, value] {
-                            if (GetActiveChild())
-                                return; // a document came in the meantime: its values stay
-                            slider->SetValue(value == hi ? lo : hi);
-                            slider->SetValue(value);
-                        });
                 });
             } else if (auto* list = dynamic_cast<wxListBox*>(w)) {
                 const wxArrayString items = list->GetStrings();
@@ -198,6 +189,27 @@ void CMainFrame::notePanelsAtStart() {
     };
     note(panel3d_);
     note(panelMeasure_);
+}
+
+void CMainFrame::showSliderValues(wxWindow* panel) {
+    // The toolkit moves a slider's knob only while the slider is on the screen: a value set while
+    // its panel was hidden or going out of view (a document's, or the empty state's) would show
+    // the knob where it was drawn last. Once the panel is shown, each knob is moved away and back
+    // to the value in use.
+    CallAfter([panel] {
+        std::function<void(wxWindow*)> reseat = [&](wxWindow* parent) {
+            for (wxWindow* w : parent->GetChildren()) {
+                if (auto* slider = dynamic_cast<wxSlider*>(w); slider && slider->IsShownOnScreen()) {
+                    const int value = slider->GetValue();
+                    slider->SetValue(value == slider->GetMax() ? slider->GetMin() : slider->GetMax());
+                    slider->SetValue(value);
+                }
+                reseat(w);
+            }
+        };
+        if (panel->IsShownOnScreen())
+            reseat(panel);
+    });
 }
 
 void CMainFrame::ShowEmptyPanels() {

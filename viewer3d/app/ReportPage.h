@@ -19,10 +19,13 @@ struct ReportPage {
     v3d::image::PrintPageMetrics metrics;
     v3d::image::ReportCells cells;
     std::array<bool, 5> drawn{}; // per cell: its pane or picture drew into it
+    bool memoryShort = false;    // a picture of a cell could not be made for want of memory
 };
 
 // Draws the page of the frame's current screen on a device context of pageWidth x pageHeight
-// device pixels at dpiX x dpiY.
+// device pixels at dpiX x dpiY. A cell whose picture cannot be made for want of memory (its
+// room refused, or an allocation on the way) stays as far as it was drawn, and the others are
+// drawn; nothing is thrown.
 ReportPage PrintReportPage(CView3dFrm* frame, wxDC& dc, int pageWidth, int pageHeight, int dpiX, int dpiY);
 
 } // namespace brx

@@ -355,6 +355,8 @@ void CView3dFrm::buildBars() {
             barSizer_->Add(bars_[i], 0, wxRIGHT, 1);
     }
     Layout();
+    if (CMainFrame* main = main_; main && !main->IsBeingDeleted())
+        main->CallAfter([main] { main->UpdateMinimumSize(); }); // the bars' new size
 }
 
 void CView3dFrm::buildPanes() {

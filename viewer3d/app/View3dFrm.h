@@ -99,7 +99,7 @@ public:
     void SetScreenshot(const wxBitmap& shot);
     void ClearScreenshot();
     const wxBitmap* PrintScreenshot() const override;
-    void PrintReport(wxDC& dc, int pageWidth, int pageHeight, int dpiX, int dpiY) override;
+    bool PrintReport(wxDC& dc, int pageWidth, int pageHeight, int dpiX, int dpiY) override;
     void BeginPrinting() override;
     void EndPrinting() override;
 

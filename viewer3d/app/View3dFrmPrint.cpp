@@ -94,8 +94,8 @@ const wxBitmap* CView3dFrm::PrintScreenshot() const {
     return screenshot_ && screenshot_->IsOk() ? screenshot_.get() : nullptr;
 }
 
-void CView3dFrm::PrintReport(wxDC& dc, int pageWidth, int pageHeight, int dpiX, int dpiY) {
-    PrintReportPage(this, dc, pageWidth, pageHeight, dpiX, dpiY);
+bool CView3dFrm::PrintReport(wxDC& dc, int pageWidth, int pageHeight, int dpiX, int dpiY) {
+    return !PrintReportPage(this, dc, pageWidth, pageHeight, dpiX, dpiY).memoryShort;
 }
 
 void CView3dFrm::BeginPrinting() {

@@ -237,10 +237,12 @@ TEST_F(ViewerDocuments, MeasurementPanesComeBackAfterATinyThenHugeWindowAndTheBa
     ASSERT_TRUE(ui::testing::PumpUntil(
         [&] { return size(brx::kPaneMeasureImage).x == 266 && size(brx::kPaneAnalysis).y == 320; }));
 
-    // Tiny (as far as the toolkit lets the window shrink), then huge.
+    // Tiny (as far as the window's minimum, which holds its panel and tool bars, lets it
+    // shrink), then huge.
     main->SetSize(wxRect(0, 0, 260, 200));
     ASSERT_TRUE(ui::testing::PumpUntil(
-        [&] { return size(brx::kPaneMeasureImage).x < 200 && size(brx::kPaneProfileGraph).y < 100; }));
+        [&] { return size(brx::kPaneMeasureImage).x < 266 && size(brx::kPaneProfileGraph).y < 100; }))
+        << size(brx::kPaneMeasureImage).x << " " << size(brx::kPaneProfileGraph).y;
     ui::testing::WaitForPaint(main);
     main->SetSize(wxRect(0, 0, 1500, 1150));
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return main->GetSize() == wxSize(1500, 1150); }));

@@ -295,6 +295,22 @@ TEST(ViewerFrames, ToolBarsStartLargeAndToggleSizeAndFlatStyle) {
         EXPECT_TRUE(frame->Bar(i)->HasFlag(wxTB_FLAT)) << i;
     }
     EXPECT_EQ(tools(2).size(), 9u);
+
+    // Shrunk, the main window keeps the tool bars whole (the large buttons: the largest bars).
+    ASSERT_TRUE(frame->HandleCommand(bxid::cmd::LargeButtons));
+    brx::CMainFrame* main = viewer.App().MainFrame();
+    const auto barsWhole = [&] {
+        const wxRect window = main->GetScreenRect();
+        for (int i = 0; i < 3; ++i)
+            if (!window.Contains(frame->Bar(i)->GetScreenRect()))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(ui::testing::PumpUntil(barsWhole));
+    ui::testing::ProcessPending();
+    main->SetSize(307, 28);
+    ui::testing::ProcessPending();
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return main->GetSize().x > 307 && barsWhole(); }));
 }
 
 TEST(ViewerFrames, CalibrationWindowOutlivesItsOwnerWithItsOwnImageAndFreesTheOtherFrames) {

@@ -33,8 +33,9 @@ bool alive(pid_t pid) {
 }
 
 // Waits (bounded) until the titles of the process's windows satisfy pred, or it has ended.
-bool waitForWindows(pid_t pid, const std::function<bool(const std::vector<std::string>&)>& pred) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+bool waitForWindows(pid_t pid, const std::function<bool(const std::vector<std::string>&)>& pred,
+                    int seconds = 30) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end && alive(pid)) {
         if (pred(WindowTitlesOf(pid)))
             return true;
@@ -100,16 +101,25 @@ TEST(BrelvoxaUnderALimitPointerGui,
         };
         ASSERT_TRUE(waitForWindows(viewer, [&](const auto& t) { return refused(t) || opened(t); }));
         bool admittedHere = !refused(WindowTitlesOf(viewer));
-        // The file dialog opens over the main window and closes, then the print preview
-        // opens beside it, and the program runs on: it still answers a record.
+        // The file dialog opens over the main window, is browsed to a folder and closes, then
+        // the print preview opens beside it, and the program runs on: it still answers a record.
         if (admittedHere) {
             press('o', wxMOD_CONTROL);
             EXPECT_TRUE(waitForWindows(viewer, [&](const auto& t) { return t.size() > shown; }));
             admittedHere = !refusing(WindowTitlesOf(viewer));
         }
         if (admittedHere) {
+            press('l', wxMOD_CONTROL); // the location field: a folder typed, as the user browses
+            wxUIActionSimulator hand;
+            hand.Text((dir.Path() + "/").c_str());
+            press(WXK_RETURN); // into the folder: the dialog lists it and stays
+            EXPECT_TRUE(alive(viewer));
+            // The first Escape closes the location's completion list when it has come up.
+            const auto closed = [&](const auto& t) { return t.size() == shown; };
             press(WXK_ESCAPE);
-            EXPECT_TRUE(waitForWindows(viewer, [&](const auto& t) { return t.size() == shown; }));
+            if (!waitForWindows(viewer, closed, 3))
+                press(WXK_ESCAPE);
+            EXPECT_TRUE(waitForWindows(viewer, closed));
             press('f', wxMOD_ALT);
             press('v');
             EXPECT_TRUE(waitForWindows(viewer, [&](const auto& t) { return t.size() == shown + 1; }));

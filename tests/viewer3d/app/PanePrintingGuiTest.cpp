@@ -7,6 +7,7 @@
 #include "ui/Services.h"
 #include "ViewerTestSupport.h"
 #include "platform/ScriptedMessageSink.h"
+#include "tests/support/ScopedAddressSpaceLimit.h"
 #include "ui/testing/GuiTest.h"
 #include "viewer3d/measure/gui/GraphVw.h"
 #include "viewer3d/app/MainFrame.h"
@@ -75,8 +76,9 @@ protected:
         }
         viewer_.reset();
     }
-    // The page of the frame's printout on A4 at 100 dots per inch, as the preview draws it.
-    wxImage printedPage() {
+    // The page of the frame's printout on A4 at 100 dots per inch (or dpi, drawn scaled down to
+    // 100), as the preview draws it.
+    wxImage printedPage(int dpi = 100) {
         std::unique_ptr<wxPrintout> printout(v3d::CBaseImgView::MakePrintout(frame_));
         wxBitmap page(827, 1169, 24);
         {
@@ -84,8 +86,8 @@ protected:
             dc.SetBackground(*wxWHITE_BRUSH);
             dc.Clear();
             printout->SetDC(&dc);
-            printout->SetPageSizePixels(827, 1169);
-            printout->SetPPIPrinter(100, 100);
+            printout->SetPageSizePixels(827 * dpi / 100, 1169 * dpi / 100);
+            printout->SetPPIPrinter(dpi, dpi);
             printout->OnBeginPrinting();
             EXPECT_TRUE(printout->OnPrintPage(1));
             printout->OnEndPrinting();
@@ -304,5 +306,28 @@ TEST_F(PanePrintingGui, ThePreviewKeepsEveryLineOfTheMeasuringOverlayAtEachZoom)
         const wxRect cell = scaledCell(page.cells.cell[1], scale);
         EXPECT_EQ(runsOf(image, cell, wxColour(255, 0, 0), false), 1);
         EXPECT_EQ(runsOf(image, cell, wxColour(0, 255, 0), true), 2);
+    }
+}
+
+// Near the memory limit the pictures of the page that cannot be made are left out: the page
+// shows the rest and nothing is thrown; the memory message is told once, after the page (not at
+// each rendering of the preview, nor the document's box of each picture), and again once a page
+// was drawn whole since.
+TEST_F(PanePrintingGui, APageShortOfMemoryShowsWhatItCouldDrawAndTellsTheMemoryMessageOnce) {
+    for (size_t told : {1, 2}) {
+        {
+            ScopedAddressSpaceLimit limit(uint64_t(24) << 20); // below the pictures and the headroom
+            ASSERT_TRUE(limit.Active());
+            for (int i = 0; i < 2; ++i) {
+                wxImage page;
+                EXPECT_NO_THROW(page = printedPage(600));
+                ASSERT_TRUE(page.IsOk());
+                EXPECT_GT(inked(page, RECT{0, 0, 827, 1169}), 0); // the header and the captions
+            }
+            EXPECT_TRUE(ui::testing::PumpUntil([&] { return sink_.ShownIds().size() >= told; }));
+        }
+        const wxImage whole = printedPage(600);
+        ui::testing::ProcessPending();
+        EXPECT_EQ(sink_.ShownIds(), std::vector<UINT>(told, bxid::str::NotEnoughMemory));
     }
 }

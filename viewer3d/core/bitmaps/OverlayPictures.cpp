@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace v3d {
@@ -68,14 +69,18 @@ COLORREF ContourColour(int k, int count, int minLevel, int maxLevel) {
                255 - static_cast<int>(b * 255));
 }
 
-HDIB MakeSlicePicture(HDIB height, double level) {
+namespace {
+
+// Each maker hands its picture out through `made` as soon as it is allocated, so that the
+// working memory refused after it (a std::bad_alloc) frees it again.
+void makeSlice(HDIB height, double level, HDIB* made) {
     GlobalLockGuard in(height);
     int w = 0, h = 0;
     if (!in || !heightSize(in.get(), &w, &h))
-        return nullptr;
-    HDIB slice = DibCreate(w, h, kKindGrey8);
+        return;
+    HDIB slice = *made = DibCreate(w, h, kKindGrey8);
     if (!slice)
-        return nullptr;
+        return;
     GlobalLockGuard out(slice);
     std::vector<int> row(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
@@ -84,17 +89,16 @@ HDIB MakeSlicePicture(HDIB height, double level) {
             v = v >= level ? 255 : 0;
         DibWriteRow(row.data(), out.get(), 0, y, w);
     }
-    return slice;
 }
 
-HDIB MakeContourPicture(HDIB height, int count, int minLevel, int maxLevel) {
+void makeContour(HDIB height, int count, int minLevel, int maxLevel, HDIB* made) {
     GlobalLockGuard in(height);
     int w = 0, h = 0;
     if (!in || !heightSize(in.get(), &w, &h) || count < 1)
-        return nullptr;
-    HDIB picture = DibCreate(w, h, kKindRgb24);
+        return;
+    HDIB picture = *made = DibCreate(w, h, kKindRgb24);
     if (!picture)
-        return nullptr;
+        return;
     // All levels in one pass. With L(v) the number of levels at or below v, a pixel lies in the
     // region of level k when k <= L(v), and on its outline when, besides, a neighbour has
     // L < k; the outermost rows and columns count as outside every region (L = 0). So a pixel
@@ -133,7 +137,31 @@ HDIB MakeContourPicture(HDIB height, int count, int minLevel, int maxLevel) {
             px[3 * x + 2] = GetRValue(c);
         }
     }
-    return picture;
+}
+
+// The picture a maker made, or null when it was refused memory on the way: a picture needs
+// working memory beside it, and a user's action that asks for one near the memory limit finds
+// the picture missing (the caller tells why) instead of the program ended.
+template <class Make> HDIB madeOrNull(Make make) {
+    HDIB picture = nullptr;
+    try {
+        make(&picture);
+        return picture;
+    } catch (const std::bad_alloc&) {
+        if (picture)
+            GlobalFree(picture);
+        return nullptr;
+    }
+}
+
+} // namespace
+
+HDIB MakeSlicePicture(HDIB height, double level) {
+    return madeOrNull([&](HDIB* made) { makeSlice(height, level, made); });
+}
+
+HDIB MakeContourPicture(HDIB height, int count, int minLevel, int maxLevel) {
+    return madeOrNull([&](HDIB* made) { makeContour(height, count, minLevel, maxLevel, made); });
 }
 
 } // namespace v3d

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace v3d {
@@ -134,7 +135,9 @@ HDIB ResampleDib(HDIB source, int width, int height) {
     return out;
 }
 
-bool SmoothHeightImage(HDIB image, int method, int widthIndex) {
+bool SmoothHeightImage(HDIB image, int method, int widthIndex, bool* refused) {
+    if (refused)
+        *refused = false;
     static const int kHalf[4] = {2, 4, 8, 12};
     static const int w0[] = {-3, 12, 17, 12, -3};
     static const int w1[] = {-21, 14, 39, 54, 59, 54, 39, 14, -21};
@@ -150,7 +153,14 @@ bool SmoothHeightImage(HDIB image, int method, int widthIndex) {
     if (s.w <= 2 * h || s.h <= 2 * h)
         return true; // no pixel lies far enough from the border
     GlobalLockGuard lock(image);
-    std::vector<int> src(size_t(s.w) * size_t(s.h));
+    std::vector<int> src;
+    try {
+        src.resize(size_t(s.w) * size_t(s.h));
+    } catch (const std::bad_alloc&) {
+        if (refused)
+            *refused = true;
+        return false;
+    }
     for (int y = 0; y < s.h; ++y) {
         const BYTE* r = rowOf(lock.get(), s, y);
         for (int x = 0; x < s.w; ++x)

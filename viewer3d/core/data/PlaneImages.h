@@ -23,8 +23,9 @@ HDIB ResampleDib(HDIB source, int width, int height);
 // Cross-shaped smoothing of an 8- or 16-bit image in place, from an unsmoothed copy of it:
 // half-width 2, 4, 8, 12 by index 0..3; method 0 the plain mean of the cross, else the
 // quadratic smoothing weights. Pixels closer than the half-width to the border keep their
-// values. False for another depth or index.
-bool SmoothHeightImage(HDIB image, int method, int widthIndex);
+// values. False for another depth or index, and when the copy is refused memory (*refused set,
+// the image left as it was).
+bool SmoothHeightImage(HDIB image, int method, int widthIndex, bool* refused = nullptr);
 
 // The 8-bit levelled image of a height display image: 16-bit levels stretched from their
 // minimum..maximum to 0..255 through one table, 8-bit levels stretched from the minimum and

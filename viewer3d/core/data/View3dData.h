@@ -63,10 +63,16 @@ constexpr int kAreaLabelFirst = bxid::str::AreaUnitPixel;
 // then used plus a margin: the file dialog needs 48 MB (three threads of the toolkit start),
 // the print preview 112 MB (its page picture, and a thread of the font matching), the font
 // lookup of the line analysis screen one thread, and the three one after the other 128 MB,
-// with 8 MB stacks. Below that the toolkit cannot start its thread and ends the process. Kept:
-// four threads' stacks, the rest as measured (96 MB) and 16 MB more.
+// with 8 MB stacks. Below that the toolkit cannot start its thread and ends the process.
+// Measured again with the 320 x 240 sample, the file dialog browsed through three folders
+// before the preview, six runs at each limit: with 112 MB kept besides the stacks, a run just
+// above the limit that admits the document still ended when the preview's font matching could
+// not start its thread, while 10 MB more let every run go on. Kept: four threads' stacks and
+// 128 MB. (Without a limit the preview takes up to 250 MB more for a moment, its page's
+// pictures at the printer's resolution; near the limit they are left out cell by cell with the
+// memory message, see the report page.)
 constexpr uint64_t kThreadsAfterOpen = 4;
-constexpr uint64_t kBytesAfterOpen = uint64_t(112) << 20;
+constexpr uint64_t kBytesAfterOpen = uint64_t(128) << 20;
 
 // Reads string-table texts (UTF-8); the program installs the resource lookup.
 using StringLoader = std::function<std::string(unsigned)>;
@@ -238,8 +244,9 @@ public:
     int UpdateSliceMeasures();
     // The five axis texts ("%.2f %s").
     void MakeAxisTexts();
-    // The 8-bit height display image of a height source (copy, smoothing, grey table).
-    HDIB BuildHeightDisplay(HDIB source) const;
+    // The 8-bit height display image of a height source (copy, smoothing, grey table); a
+    // smoothing refused memory leaves it unsmoothed and sets *smoothingRefused.
+    HDIB BuildHeightDisplay(HDIB source, bool* smoothingRefused = nullptr) const;
     float scaleFactor = 1.0f; // of the 3D scene's z axis
     double sceneScale = 1.0;  // f of the scale choice
 
@@ -320,9 +327,17 @@ public:
     // (null: the area of the pane that shows it, OverlayTargetArea). Each keeps the fitted height
     // image as its cache, made again while its stale flag is set or when the fitted size differs
     // from the image's by more than a tenth; the picture itself is made from the cache on every
-    // call. 1 made; 0 without a height display image, a cache or memory (View3dDataOverlays.cpp).
+    // call. 1 made; 0 without a height display image, a cache or memory (View3dDataOverlays.cpp),
+    // memory told with message 9204.
     virtual int BuildContourImage(const RECT* target = nullptr);
     virtual int BuildBinaryImage(const RECT* target = nullptr);
+    // The same without the message: *refused tells that the picture or its cache was refused
+    // memory (a printed page tells it once, after the page).
+    int MakeContourImage(const RECT* target, bool* refused);
+    int MakeBinaryImage(const RECT* target, bool* refused);
+    // The contour and slice pictures and their fitted height images freed (a printed page's,
+    // made at the printer's resolution, are not kept); the panes make theirs at their next paint.
+    void FreeOverlayPictures();
     // The measurement picture (second region cut, else the texture) resampled to the rectangle's
     // size into fitted, with its display image in fittedDisplay; returns the display image, else
     // the resampled one. Null for a null or empty rectangle or without a texture.

@@ -64,23 +64,21 @@ HDIB View3dData::ResampleImage(HDIB source, int /*type*/, int width, int height)
     return ResampleDib(source, width, height);
 }
 
-int View3dData::BuildContourImage(const RECT* target) {
+int View3dData::MakeContourImage(const RECT* target, bool* refused) {
     bool noMemory = false;
     HDIB cache = overlayCache(
         *this, target, contourCache, contourStale,
         [this](RECT* a) { return OverlayTargetArea(kContentContour, a); },
         [this](HDIB s, int w, int h) { return ResampleImage(s, heightDisplayType, w, h); }, &noMemory);
     HDIB picture = cache ? MakeContourPicture(cache, view_.contourCount, minLevel, maxLevel) : nullptr;
-    if (!picture) {
-        if (noMemory || cache)
-            ShowProcessingMessage(bxid::str::CannotCreateImage);
+    *refused = !picture && (noMemory || cache);
+    if (!picture)
         return 0;
-    }
     replace(contourOverlay, picture);
     return 1;
 }
 
-int View3dData::BuildBinaryImage(const RECT* target) {
+int View3dData::MakeBinaryImage(const RECT* target, bool* refused) {
     bool noMemory = false;
     HDIB cache = overlayCache(
         *this, target, binaryCache, binaryStale,
@@ -89,13 +87,33 @@ int View3dData::BuildBinaryImage(const RECT* target) {
     // The slice level is kept in calibrated units above the lowest level.
     const double zScale = calib_.zScale > 0.0 ? calib_.zScale : 1.0;
     HDIB picture = cache ? MakeSlicePicture(cache, view_.sliceLevel / zScale + minLevel) : nullptr;
-    if (!picture) {
-        if (noMemory || cache)
-            ShowProcessingMessage(bxid::str::CannotCreateImage);
+    *refused = !picture && (noMemory || cache);
+    if (!picture)
         return 0;
-    }
     replace(binaryOverlay, picture);
     return 1;
+}
+
+int View3dData::BuildContourImage(const RECT* target) {
+    bool refused = false;
+    const int made = MakeContourImage(target, &refused);
+    if (refused)
+        ShowProcessingMessage(bxid::str::CannotCreateImage);
+    return made;
+}
+
+int View3dData::BuildBinaryImage(const RECT* target) {
+    bool refused = false;
+    const int made = MakeBinaryImage(target, &refused);
+    if (refused)
+        ShowProcessingMessage(bxid::str::CannotCreateImage);
+    return made;
+}
+
+void View3dData::FreeOverlayPictures() {
+    for (HDIB* picture : {&contourOverlay, &binaryOverlay, &contourCache, &binaryCache})
+        replace(*picture, nullptr);
+    contourStale = binaryStale = 1;
 }
 
 HDIB View3dData::CreateRoiImages(const RECT* rect) {

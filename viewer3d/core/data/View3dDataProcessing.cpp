@@ -108,7 +108,7 @@ void View3dData::BuildHeightHistogram() {
     maxLevel = hi;
 }
 
-HDIB View3dData::BuildHeightDisplay(HDIB source) const {
+HDIB View3dData::BuildHeightDisplay(HDIB source, bool* smoothingRefused) const {
     int w = 0, h = 0;
     if (!sizeOf(source, &w, &h))
         return nullptr;
@@ -116,7 +116,7 @@ HDIB View3dData::BuildHeightDisplay(HDIB source) const {
     if (!display)
         return nullptr;
     if (view_.smoothingOn)
-        SmoothHeightImage(display, view_.smoothingMethod, view_.smoothingWidth);
+        SmoothHeightImage(display, view_.smoothingMethod, view_.smoothingWidth, smoothingRefused);
     RgbEntry grey[256];
     LoadPaletteTable(grey, -1);
     DibSetColorTable(display, grey);
@@ -289,7 +289,12 @@ int View3dData::RebuildScene() {
 int View3dData::ReprocessHeight() {
     freeDib(heightDisplay);
     freeDib(levelledHeight);
-    heightDisplay = BuildHeightDisplay(GetHeightSource(0));
+    // The smoothing asked for is refused near the memory limit: the heights stay shown as they
+    // are, and the user is told why they did not change.
+    bool refused = false;
+    heightDisplay = BuildHeightDisplay(GetHeightSource(0), &refused);
+    if (refused)
+        ShowProcessingMessage(bxid::str::NotEnoughMemory);
     if (heightDisplay)
         levelledHeight = BuildLevelledImage(heightDisplay, &minLevel, &maxLevel);
     freeDib(profileDisplay);

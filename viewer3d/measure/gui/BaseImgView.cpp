@@ -14,6 +14,7 @@
 #include "viewer3d/measure/core/PrintTiles.h"
 #include "viewer3d/measure/core/SoftwareRaster.h"
 
+#include <wx/app.h>
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 namespace v3d {
 namespace {
@@ -232,13 +234,19 @@ void CBaseImgView::PrintFrameScreenshot(wxDC& dc, const image::PrintPageMetrics&
 
 bool CBaseImgView::PrintPage(PrintPageSource& source, wxDC& dc, int pageWidth, int pageHeight, int dpiX,
                              int dpiY) {
-    const wxBitmap* shot = source.PrintScreenshot();
-    if (shot && shot->IsOk()) {
-        const image::PrintPageMetrics m = SetupPrintPage(dc, pageWidth, pageHeight, dpiX, dpiY, nullptr);
-        PrintFrameScreenshot(dc, m, *shot);
-        return true;
+    bool made = true;
+    try {
+        const wxBitmap* shot = source.PrintScreenshot();
+        if (shot && shot->IsOk()) {
+            const image::PrintPageMetrics m = SetupPrintPage(dc, pageWidth, pageHeight, dpiX, dpiY, nullptr);
+            PrintFrameScreenshot(dc, m, *shot);
+        } else {
+            made = source.PrintReport(dc, pageWidth, pageHeight, dpiX, dpiY);
+        }
+    } catch (const std::bad_alloc&) {
+        made = false; // the page keeps what was drawn before
     }
-    source.PrintReport(dc, pageWidth, pageHeight, dpiX, dpiY);
+    source.pageRoom.Note(made);
     return true;
 }
 
@@ -319,6 +327,16 @@ PrintResult RunPrintSetup(wxWindow* parent) {
     return PrintResult::Done;
 }
 
+void PictureRoomNotice::Note(bool made) {
+    if (made || told_) {
+        told_ = !made;
+        return;
+    }
+    told_ = true;
+    // After the paint: a box inside it would paint the window again before this one ended.
+    wxTheApp->CallAfter([] { ShowMessage(bxid::str::NotEnoughMemory, MB_OK | MB_ICONEXCLAMATION); });
+}
+
 View3dData* CBaseImgView::data() const {
     auto* doc = dynamic_cast<SceneDocument*>(GetDocument());
     return doc ? &doc->SceneData() : nullptr;
@@ -340,15 +358,43 @@ HDIB CBaseImgView::pictureOf(View3dData& d, int kind) const {
     }
 }
 
-void CBaseImgView::notePictureDrawn(bool drawn) {
-    // A picture that could not be made (its room was refused) leaves the pane's background: the
-    // user is told once, after the paint, and again only after a picture has been drawn since.
-    if (drawn || pictureRefused_) {
-        pictureRefused_ = !drawn;
-        return;
+bool CBaseImgView::drawPicture(wxDC& dc, View3dData& d, HDIB picture, int w, int h, const RECT& fit) {
+    bool drawn = true;
+    if (contentKind == kContentImage || contentKind == kContentMeasureImage) {
+        CWxDibDrawTarget target(dc);
+        RECT src{0, 0, w, h};
+        drawn = v3d::DibDraw(&target, &fit, picture, &src, nullptr) != 0;
+    } else {
+        // The document builds the overlay pictures for the fitted rectangle; a pane shows the
+        // one it holds, rebuilt when flagged or when the pane changed size by more than a tenth.
+        const bool contour = contentKind == kContentContour;
+        HDIB overlay = contour ? d.contourOverlay : d.binaryOverlay;
+        int& stale = contour ? d.contourStale : d.binaryStale;
+        if (image::OverlayNeedsRebuild(overlay != nullptr, stale != 0, imageRect, fit))
+            stale = 1;
+        if (stale || !overlay) {
+            if (contour)
+                d.BuildContourImage(&fit);
+            else
+                d.BuildBinaryImage(&fit);
+            overlay = contour ? d.contourOverlay : d.binaryOverlay;
+        }
+        if (overlay) {
+            const int fw = fit.right - fit.left, fh = fit.bottom - fit.top;
+            if (contentKind == kContentSlice) {
+                wxBitmap red = redSlice(overlay, fw, fh);
+                drawn = red.IsOk();
+                if (drawn)
+                    dc.DrawBitmap(red, fit.left, fit.top);
+            } else {
+                CWxDibDrawTarget target(dc);
+                GlobalLockGuard lock(overlay);
+                RECT src{0, 0, DibGetWidth(lock.get()), heightOf(lock.get())};
+                drawn = v3d::DibDraw(&target, &fit, overlay, &src, nullptr) != 0;
+            }
+        }
     }
-    pictureRefused_ = true;
-    CallAfter([] { ShowMessage(bxid::str::NotEnoughMemory, MB_OK | MB_ICONEXCLAMATION); });
+    return drawn;
 }
 
 void CBaseImgView::OnDraw(wxDC& dc) {
@@ -373,41 +419,12 @@ void CBaseImgView::OnDraw(wxDC& dc) {
     if (!image::CalcFitRect(w, h, size.x, size.y, &fit))
         return; // an image of no size: background only
     bool drawn = true;
-    if (contentKind == kContentImage || contentKind == kContentMeasureImage) {
-        CWxDibDrawTarget target(dc);
-        RECT src{0, 0, w, h};
-        drawn = v3d::DibDraw(&target, &fit, picture, &src, nullptr) != 0;
-    } else {
-        // The document builds the overlay pictures for the fitted rectangle; a pane shows the
-        // one it holds, rebuilt when flagged or when the pane changed size by more than a tenth.
-        const bool contour = contentKind == kContentContour;
-        HDIB overlay = contour ? d->contourOverlay : d->binaryOverlay;
-        int& stale = contour ? d->contourStale : d->binaryStale;
-        if (image::OverlayNeedsRebuild(overlay != nullptr, stale != 0, imageRect, fit))
-            stale = 1;
-        if (stale || !overlay) {
-            if (contour)
-                d->BuildContourImage(&fit);
-            else
-                d->BuildBinaryImage(&fit);
-            overlay = contour ? d->contourOverlay : d->binaryOverlay;
-        }
-        if (overlay) {
-            const int fw = fit.right - fit.left, fh = fit.bottom - fit.top;
-            if (contentKind == kContentSlice) {
-                wxBitmap red = redSlice(overlay, fw, fh);
-                drawn = red.IsOk();
-                if (drawn)
-                    dc.DrawBitmap(red, fit.left, fit.top);
-            } else {
-                CWxDibDrawTarget target(dc);
-                GlobalLockGuard lock(overlay);
-                RECT src{0, 0, DibGetWidth(lock.get()), heightOf(lock.get())};
-                drawn = v3d::DibDraw(&target, &fit, overlay, &src, nullptr) != 0;
-            }
-        }
+    try {
+        drawn = drawPicture(dc, *d, picture, w, h, fit);
+    } catch (const std::bad_alloc&) {
+        drawn = false; // its working memory refused: the pane keeps its background
     }
-    notePictureDrawn(drawn);
+    pictureRoom_.Note(drawn);
     if (fit.left != imageRect.left || fit.top != imageRect.top || fit.right != imageRect.right ||
         fit.bottom != imageRect.bottom) {
         imageRect = fit;

@@ -46,17 +46,33 @@ wxPrintData& PrintSettings();
 // The printer set-up dialog (the application's print set-up command).
 PrintResult RunPrintSetup(wxWindow* parent);
 
+// The memory message for the pictures of a window that could not be made (their room was
+// refused, or their memory): told once, after the paint that missed one, and again only after a
+// paint has made its pictures since, so that the repeated paints of a window near the memory
+// limit tell it once instead of stacking up boxes.
+class PictureRoomNotice {
+public:
+    // Made: the paint made every picture it asked for.
+    void Note(bool made);
+
+private:
+    bool told_ = false;
+};
+
 // What a printed page of a pane shows, given by the document frame that holds the pane.
 class PrintPageSource {
 public:
     virtual ~PrintPageSource() = default;
     // The captured main window waiting to be printed; null (or not valid): print the report.
     virtual const wxBitmap* PrintScreenshot() const = 0;
-    // Draws the report page of the shown screen on a page of w x h device pixels.
-    virtual void PrintReport(wxDC& dc, int pageWidth, int pageHeight, int dpiX, int dpiY) = 0;
+    // Draws the report page of the shown screen on a page of w x h device pixels; false when a
+    // picture of it could not be made for want of memory (the page shows the rest).
+    virtual bool PrintReport(wxDC& dc, int pageWidth, int pageHeight, int dpiX, int dpiY) = 0;
     // Around each print or preview rendering (printing flag, the 3D picture kept for the page).
     virtual void BeginPrinting() {}
     virtual void EndPrinting() {}
+
+    PictureRoomNotice pageRoom; // the pages of the source that missed a picture
 };
 
 class CBaseImgView : public ui::CanvasView {
@@ -99,7 +115,9 @@ public:
     std::string PrintHeader() const;
     // The screenshot fitted into the text area of the page, copied in tiles of at most 1024.
     static void PrintFrameScreenshot(wxDC& dc, const image::PrintPageMetrics& m, const wxBitmap& shot);
-    // One page of a source: the screenshot when there is one, else the report.
+    // One page of a source: the screenshot when there is one, else the report. A page that
+    // could not make a picture for want of memory shows what it could draw, and the memory
+    // message is told (once, by the source's notice).
     static bool PrintPage(PrintPageSource& source, wxDC& dc, int pageWidth, int pageHeight, int dpiX,
                           int dpiY);
     // The one-page printout of a source (owned by the caller).
@@ -121,10 +139,12 @@ protected:
     HDIB pictureOf(View3dData& d, int kind) const;
 
 private:
-    void notePictureDrawn(bool drawn);
+    // The picture of the pane's kind fitted into fit (overlays made for it); false when it could
+    // not be made. Throws std::bad_alloc when its working memory is refused.
+    bool drawPicture(wxDC& dc, View3dData& d, HDIB picture, int w, int h, const RECT& fit);
 
     std::array<wxBrush, 8> patternBrushes_;
-    bool pictureRefused_ = false; // the last paint could not make its picture, and was told
+    PictureRoomNotice pictureRoom_; // the paints that could not make the pane's picture
 };
 
 } // namespace v3d

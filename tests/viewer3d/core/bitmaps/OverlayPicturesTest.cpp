@@ -5,6 +5,7 @@
 #include "viewer3d/core/bitmaps/Dib.h"
 #include "viewer3d/core/bitmaps/OverlayPictures.h"
 #include "viewer3d/core/data/View3dData.h"
+#include "tests/support/ScopedAddressSpaceLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,26 @@ TEST(OverlayPictures, RampGivesContourLinesAtTheLevelColumnsInTheLevelColours) {
     GlobalFree(frame);
     GlobalFree(flat);
     EXPECT_EQ(MakeContourPicture(nullptr, 4, 0, 15), nullptr);
+}
+
+// Near the memory limit the contour picture fits but its working grid of levels does not: the
+// picture is missing, and nothing is thrown at the action that asked for it.
+TEST(OverlayPictures, AContourPictureRefusedItsWorkingMemoryIsMissingWithoutAnException) {
+    const int w = 4000, h = 3000; // the picture 36 MB, its grid of levels 48 MB
+    HDIB heights = heightMap(w, h, kKindGrey8, [](int x, int y) { return (x + y) % 200; });
+    ASSERT_NE(heights, nullptr);
+    {
+        ScopedAddressSpaceLimit limit(uint64_t(40) << 20);
+        ASSERT_TRUE(limit.Active());
+        HDIB picture = nullptr;
+        EXPECT_NO_THROW(picture = MakeContourPicture(heights, 8, 0, 199));
+        EXPECT_EQ(picture, nullptr);
+    }
+    // With the room back, the same picture is made.
+    HDIB picture = MakeContourPicture(heights, 8, 0, 199);
+    EXPECT_NE(picture, nullptr);
+    GlobalFree(picture);
+    GlobalFree(heights);
 }
 
 TEST(OverlayPictures, SliceLevelCutsABumpIntoTheExpectedPixels) {

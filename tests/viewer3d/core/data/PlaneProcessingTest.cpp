@@ -6,6 +6,8 @@
 #include "viewer3d/core/data/PlaneImages.h"
 #include "viewer3d/core/data/View3dData.h"
 
+#include "tests/support/ScopedAddressSpaceLimit.h"
+
 #include <gtest/gtest.h>
 
 using namespace v3d;
@@ -102,6 +104,25 @@ TEST(PlaneProcessingTest, SmoothingKeepsConstantsAndBorders) {
     EXPECT_EQ(Sample(spike, 3, 3), 0);
     EXPECT_FALSE(SmoothHeightImage(spike, 0, 4));
     GlobalFree(spike);
+
+    // Near the memory limit its unsmoothed copy is refused: the image stays as it was, and
+    // nothing is thrown at the user's action.
+    HDIB large = filled(4000, 3000, kKindGrey16, 1000); // 24 MB; its copy 48 MB
+    {
+        GlobalLockGuard lock(large);
+        int v = 9000;
+        v3d::DibWriteRow(&v, lock.get(), 100, 100, 1);
+    }
+    {
+        ScopedAddressSpaceLimit limit(uint64_t(32) << 20);
+        ASSERT_TRUE(limit.Active());
+        bool refused = false, smoothed = true;
+        EXPECT_NO_THROW(smoothed = SmoothHeightImage(large, 0, 0, &refused));
+        EXPECT_FALSE(smoothed);
+        EXPECT_TRUE(refused);
+    }
+    EXPECT_EQ(Sample(large, 100, 100), 9000);
+    GlobalFree(large);
 }
 
 TEST(PlaneProcessingTest, LoadCentresLinesRepairsStateAndTakesParameters) {

@@ -50,11 +50,12 @@ class FrameStandIn : public wxPanel, public v3d::PrintPageSource {
 public:
     explicit FrameStandIn(wxWindow* parent) : wxPanel(parent) {}
     const wxBitmap* PrintScreenshot() const override { return shot.IsOk() ? &shot : nullptr; }
-    void PrintReport(wxDC& dc, int w, int h, int, int) override {
+    bool PrintReport(wxDC& dc, int w, int h, int, int) override {
         ++reports;
         dc.SetBrush(*wxBLACK_BRUSH);
         dc.SetPen(*wxBLACK_PEN);
         dc.DrawRectangle(w / 2 - 5, h / 2 - 5, 10, 10);
+        return true;
     }
     void BeginPrinting() override { ++begun; }
     void EndPrinting() override { ++ended; }
