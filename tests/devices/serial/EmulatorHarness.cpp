@@ -91,6 +91,31 @@ void TestAbortKeys::PressAfter(int realMs, int vk) {
     });
 }
 
+namespace {
+std::atomic<ReplyForms> g_forms{ReplyForms::Usual};
+} // namespace
+
+void UseReplyForms(ReplyForms forms) {
+    g_forms = forms;
+}
+
+ReplyForms UsedReplyForms() {
+    return g_forms;
+}
+
+std::vector<DriverCase> DriverCases(const std::vector<int>& types) {
+    std::vector<DriverCase> cases;
+    for (ReplyForms forms : {ReplyForms::Usual, ReplyForms::Other})
+        for (int t : types)
+            cases.push_back({t, forms});
+    return cases;
+}
+
+std::string DriverCaseName(const ::testing::TestParamInfo<DriverCase>& info) {
+    return "Type" + std::to_string(info.param.type) + "_" + ProtocolOf(info.param.type) +
+           (info.param.forms == ReplyForms::Other ? "_OtherForms" : "");
+}
+
 EmulatorOptions FastOptions(double speedScale) {
     EmulatorOptions o;
     o.speedScale = speedScale;
