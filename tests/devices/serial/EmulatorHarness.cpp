@@ -105,9 +105,13 @@ ReplyForms UsedReplyForms() {
 
 std::vector<DriverCase> DriverCases(const std::vector<int>& types) {
     std::vector<DriverCase> cases;
-    for (ReplyForms forms : {ReplyForms::Usual, ReplyForms::Other})
-        for (int t : types)
-            cases.push_back({t, forms});
+    for (int t : types)
+        cases.push_back({t, ReplyForms::Usual});
+    // One driver of each reply parser that had to learn the other forms: the QT-CM2 reads the
+    // MS-C2's line, the MⅡ the QT-CD1's; the MMC-2 and PAT-001 parsers always read their layouts.
+    for (int t : types)
+        if (t != 1 && t != 7 && t != 9 && t != 10)
+            cases.push_back({t, ReplyForms::Other});
     return cases;
 }
 

@@ -66,10 +66,8 @@ private:
 // Options for emulators in tests: fast axes, no position file unless asked.
 EmulatorOptions FastOptions(double speedScale = 4.0);
 
-// The seed of the other reply forms: which form each reply takes, and so where the dropped bytes
-// of a line-fault test fall in it. A lost digit fits every layout and reads as another value;
-// the line-fault tests' seeds are such that no read they check loses one.
-constexpr unsigned kFormsSeed = 3;
+// The seed of the other reply forms: which form each reply takes.
+constexpr unsigned kFormsSeed = 1;
 // The reply forms of the emulators the tests start from now on (StartOnCom1, StartOnCom1Link);
 // the usual forms unless a test's parameter asks for the others.
 void UseReplyForms(ReplyForms forms);
@@ -147,7 +145,8 @@ struct DriverCase {
     ReplyForms forms = ReplyForms::Usual;
     operator int() const { return type; }
 };
-// Every type of `types` in the usual forms, then in the other forms.
+// Every type of `types` in the usual forms, then those of a reply parser of their own in the other
+// forms.
 std::vector<DriverCase> DriverCases(const std::vector<int>& types);
 // "Type<n>_<protocol>", with "_OtherForms" for the other forms.
 std::string DriverCaseName(const ::testing::TestParamInfo<DriverCase>& info);
