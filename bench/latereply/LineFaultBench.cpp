@@ -28,7 +28,9 @@
 // Each driver runs in a process of its own, on COM1 pointed at a link to its emulator; the drivers
 // of one fault run side by side. Bounded: each driver's run stops at --limit-s (marked "cut").
 //   line_fault_bench [--quick] [--clean N] [--silent-s N] [--drop-s N] [--extra-moves N]
-//                    [--reads N] [--limit-s N] [fault...]      (default: every fault and case)
+//                    [--reads N] [--limit-s N] [--reply-forms usual|other] [fault...]
+//                    (default: every fault and case)
+// --reply-forms other: the emulators answer in the other forms their protocols' layouts allow.
 // --quick: 4 clean moves, 5 s silent, 10 s of dropped bytes, 10 moves with extra lines, 40 reads,
 // 240 s.
 #include "bench/latereply/BenchDrive.h"
@@ -58,6 +60,8 @@ struct Settings {
     int reads = 100;
     int limitS = 600;
 };
+// The reply forms of every emulator of the run (set once from the command line).
+ReplyForms g_forms = ReplyForms::Usual;
 
 // Plain data: it crosses a pipe from the driver's process.
 struct Result {
@@ -96,6 +100,7 @@ struct BenchLine {
         EmulatorOptions o;
         o.speedScale = 0.2;
         emu = MakeEmulator(kBenchProtocols[type], o);
+        emu->SetReplyForms(g_forms, 1);
         emu->SetLinkPath(link);
         emu->Start();
         setenv("VANTOREL_COM1", link.c_str(), 1);
@@ -500,6 +505,8 @@ int main(int argc, char** argv) {
             settings.reads = number();
         } else if (a == "--limit-s") {
             settings.limitS = number();
+        } else if (a == "--reply-forms" && i + 1 < argc) {
+            g_forms = std::strcmp(argv[++i], "other") == 0 ? ReplyForms::Other : ReplyForms::Usual;
         } else if (a == "lost" || a == "silent" || a == "drop" || a == "extra" || a == "replug") {
             faults.push_back(a);
         } else if (a == "reads" || a == "gap" || a == "login" || a == "switch") {
@@ -508,7 +515,8 @@ int main(int argc, char** argv) {
             std::fprintf(
                 stderr,
                 "usage: %s [--quick] [--clean N] [--silent-s N] [--drop-s N] [--extra-moves N] "
-                "[--reads N] [--limit-s N] [lost|silent|drop|extra|replug|reads|gap|login|switch...]\n",
+                "[--reads N] [--limit-s N] [--reply-forms usual|other] "
+                "[lost|silent|drop|extra|replug|reads|gap|login|switch...]\n",
                 argv[0]);
             return 2;
         }

@@ -141,11 +141,11 @@ bool IsStateLetter(char c) {
 }
 
 bool ParseAbStatus(const std::string& line, ColonStatus& status) {
-    if (line.size() != 23 || line[10] != ',' || line[21] != '\r' || line[22] != '\n' ||
-        !IsStateLetter(line[9]) || !IsStateLetter(line[20]))
+    if (line.size() != 23 || line[21] != '\r' || line[22] != '\n' || !IsStateLetter(line[9]) ||
+        !IsStateLetter(line[20]))
         return false;
     ColonStatus s;
-    if (!ParseAlignedInt(line, 0, 9, &s.pos1) || !ParseAlignedInt(line, 11, 20, &s.pos2))
+    if (!ParseIntField(line, 0, 9, &s.pos1) || !ParseIntField(line, 11, 20, &s.pos2))
         return false;
     s.state1 = ColonStateOfLetter(line[9]);
     s.state2 = ColonStateOfLetter(line[20]);

@@ -54,8 +54,9 @@ BOOL SendAbJog(ControllerLink& link, int axes, int dir1, int dir2);
 // "D:A" / "D:B" with "%d,%d,%d" (already clamped); axes 0 sends the A command, then the B one.
 BOOL SendAbSpeed(ControllerLink& link, int axes, int low, int high, int rate);
 
-// The 23-character two-axis line: position A right-aligned in 0..8, state letter A at 9, a comma
-// at 10, position B right-aligned in 11..19, state letter B at 20, CR LF at 21.
+// The 23-character two-axis line: position A read from 0 within 0..8, state letter A at 9, any
+// character at 10, position B read from 11 within 11..19, state letter B at 20, CR LF at 21. A
+// position may stand anywhere in its nine characters, padded with blanks, signed or not.
 bool ParseAbStatus(const std::string& line, ColonStatus& status);
 
 // Base of the colon-command drivers: the stored connection, the facade's open and close, and the

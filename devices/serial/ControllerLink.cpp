@@ -214,11 +214,7 @@ int ControllerLink::NextPrefixed(DWORD start, DWORD limitMs, const std::string& 
         int n = NextLine(start, limitMs, raw);
         if (n != 1)
             return n;
-        if (!EndsOnce(raw)) {
-            // Two lines ran together (a line feed was lost): which replies they were is unknown.
-            MarkUnsure();
-            return -1;
-        }
+        // A worded line ends at its line feed; a CR anywhere in it is not part of it.
         std::string line = Stripped(raw);
         if (!BeginsWith(line, prefix))
             continue;
@@ -557,31 +553,11 @@ bool ParseIntField(const std::string& text, size_t from, size_t to, int* value) 
     return true;
 }
 
-bool ParseWholeInt(const std::string& text, size_t from, size_t to, int* value) {
-    if (to > text.size() || from >= to)
-        return false;
-    size_t digits = from + (text[from] == '+' || text[from] == '-' ? 1 : 0);
-    if (digits >= to)
-        return false;
-    for (size_t i = digits; i < to; ++i)
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-    return ParseIntField(text, from, to, value);
-}
-
-bool ParseAlignedInt(const std::string& text, size_t from, size_t to, int* value) {
-    while (from < to && from < text.size() && text[from] == ' ')
-        ++from;
-    return ParseWholeInt(text, from, to, value);
-}
-
 bool EndsOnce(const std::string& line) {
     if (line.empty() || line.back() != '\n')
         return false;
-    size_t end = line.size() - 1;
-    if (end > 0 && line[end - 1] == '\r')
-        --end;
-    return line.find_first_of("\r\n") == end;
+    const size_t end = line.find_first_of("\r\n");
+    return line.find_first_not_of('\r', end) == line.size() - 1;
 }
 
 bool WaitPositionSettled(CSerialPort& port, DWORD pauseMs, const std::function<BOOL(int*)>& read,

@@ -223,17 +223,15 @@ bool ReadReplyLine(CSerialPort& port, std::string& line);
 // than 255 characters fails the receive.
 bool ReadPrefixedLine(CSerialPort& port, const std::string& prefix, std::string& rest);
 
-// The decimal number (blanks, optional sign, digits) in text[from, to); false when the field
-// holds no digits or the value does not fit an int. Nothing past `to` is looked at.
+// The decimal number read from text[from]: blanks, an optional sign, digits; what follows the
+// digits is not part of it. False when no digit follows or the value does not fit an int.
+// Nothing at or past `to` is looked at (a fixed field's end).
 bool ParseIntField(const std::string& text, size_t from, size_t to, int* value);
-// The number that fills text[from, to) exactly: an optional sign and digits, nothing else (no
-// blank, no other character); false when it does not fit an int.
-bool ParseWholeInt(const std::string& text, size_t from, size_t to, int* value);
-// The number right-aligned in the fixed field text[from, to): blanks, then an optional sign and
-// digits up to the field's end.
-bool ParseAlignedInt(const std::string& text, size_t from, size_t to, int* value);
-// A reply line (CR LF kept) ends with its one line feed, at most a CR before it, and holds no
-// other CR: a line that ran into the next one (its line feed lost) holds a CR inside.
+// A reply line (CR LF kept) ends with its one line feed, only CRs before it (CR LF, CR CR LF),
+// and holds no CR with text after it: a line that ran into the next one (its line feed lost)
+// does. The replies that all look alike (the status and position lines of the colon-command
+// controllers and the Motor-Focus System) must: such a line would count as one reply where two
+// came. A worded line does not store its CRs at all.
 bool EndsOnce(const std::string& line);
 
 // The wait for the end of a motion by position polling: reads the position, then again every

@@ -2,7 +2,6 @@
 
 #include "platform/Time.h"
 
-#include <algorithm>
 #include <string>
 
 namespace {
@@ -104,7 +103,7 @@ BOOL CHiroxCT7Ctrl::QueryPosition(int* controllerPos) {
     std::string rest;
     if (!QueryStatus("@POS 1 ?\r\n", kPositionReply, rest))
         return FALSE;
-    return ParseWholeInt(rest, 0, rest.size(), controllerPos) ? TRUE : FALSE; // the number alone
+    return ParseIntField(rest, 0, rest.size(), controllerPos) ? TRUE : FALSE;
 }
 
 BOOL CHiroxCT7Ctrl::ReadParameter(const char* number, int* value) {
@@ -112,8 +111,8 @@ BOOL CHiroxCT7Ctrl::ReadParameter(const char* number, int* value) {
     const std::string command = std::string("@SYS 1 ") + number + " ?\r\n";
     if (!QueryStatus(command.c_str(), kParameterReply, rest))
         return FALSE;
-    // The parameter's first value, alone or before the comma of a further one.
-    return ParseWholeInt(rest, 0, std::min(rest.find(','), rest.size()), value) ? TRUE : FALSE;
+    // The parameter's first value; a further one may follow.
+    return ParseIntField(rest, 0, rest.size(), value) ? TRUE : FALSE;
 }
 
 BOOL CHiroxCT7Ctrl::Open(int port, int baud, int data, int parity, int stop, int flow) {

@@ -10,15 +10,9 @@ BOOL CLeicaMFSCtrl::Close(int /*autoConnect*/) {
 }
 
 bool CLeicaMFSCtrl::ParsePosition(const std::string& line, int* controllerPos) {
-    if (!EndsOnce(line))
-        return false;
-    const size_t end = line.find_first_of("\r\n");
-    if (end < 7 || line[5] != ' ')
-        return false;
-    for (size_t i = 0; i < 5; ++i)
-        if (line[i] < '0' || line[i] > '9')
-            return false;
-    return ParseWholeInt(line, 6, end, controllerPos);
+    // The number read from the seventh character; what stands before it, and the length, are the
+    // controller's. A line that ran into the next one is no reply (two would count as one).
+    return EndsOnce(line) && ParseIntField(line, 6, line.size(), controllerPos);
 }
 
 BOOL CLeicaMFSCtrl::GetPosition(int* pos) {

@@ -16,8 +16,9 @@ public:
     BOOL Stop() override;
     // Reads the position again at once (no pause) until two readings agree.
     BOOL WaitStop() override;
-    // The controller position of a reply line: a five-digit code, a blank, and from the seventh
-    // character on the number (an optional sign and digits) up to the line's CR LF. A line of
-    // another form (a byte of it lost) is no position.
+    // The controller position of a reply line: the number read from its seventh character
+    // (blanks, an optional sign, digits; what follows is not part of it), whatever stands before
+    // it and whatever the length. A line without a number there, or with a CR before its end (it
+    // ran into the next one), is no position.
     static bool ParsePosition(const std::string& line, int* controllerPos);
 };

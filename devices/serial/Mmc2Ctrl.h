@@ -7,8 +7,9 @@
 
 class CMmc2Ctrl : public CColonTwoAxisCtrl {
 public:
-    // The 27-character status line: positions at 0 and 10, CR LF at 25, and the flags: 'X' at 20
-    // a command error, 'L' at 22 a limit, 'B' at 24 busy.
+    // The 27-character status line: positions read from 0 and 10 (padded, signed or
+    // left-aligned), CR LF at 25, and the flags: 'X' at 20 a command error, 'L' at 22 a limit,
+    // 'B' at 24 busy.
     static bool ParseStatus(const std::string& line, ColonStatus& status);
 
 protected:

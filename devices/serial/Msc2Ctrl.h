@@ -5,8 +5,8 @@
 
 class CMsc2Ctrl : public CColonAbCtrl {
 public:
-    // The 23-character status line: position A in 0..8 and its state letter at 9, position B in
-    // 11..19 and its state at 20, CR LF at 21.
+    // The 23-character status line: position A read within 0..8 and its state letter at 9,
+    // position B read within 11..19 and its state at 20, CR LF at 21 (ParseAbStatus).
     static bool ParseStatus(const std::string& line, ColonStatus& status);
 
 protected:

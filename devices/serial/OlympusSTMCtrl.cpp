@@ -2,6 +2,8 @@
 
 #include "platform/Time.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,26 +20,24 @@ constexpr int kFineStepBit = 0x20;
 // given to nine decimals is within about half of that.
 constexpr double kPulseTolerance = 0.001;
 
-// A decimal reading at `at`: an optional minus, digits, a point and digits (their count in
-// `*decimals`).
-bool ParseDecimal(const std::string& text, size_t& at, double* value, size_t* decimals) {
-    size_t i = at + (at < text.size() && text[at] == '-' ? 1 : 0);
-    auto digits = [&] {
-        const size_t from = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-            ++i;
-        return i - from;
-    };
-    if (digits() == 0 || i >= text.size() || text[i] != '.')
+// A value at `at` as "%f" reads it (see ParseReading); `at` is moved past it. The C locale's
+// decimal point whatever the program's locale.
+bool ScanValue(const std::string& text, size_t& at, double* value) {
+    size_t i = at;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (i < text.size() && text[i] == '+') {
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+            return false;
+    }
+    const char* first = text.data() + i;
+    const char* last = text.data() + text.size();
+    double v = 0;
+    auto [end, error] = std::from_chars(first, last, v, std::chars_format::general);
+    if (error != std::errc() || !std::isfinite(v))
         return false;
-    ++i;
-    *decimals = digits();
-    if (*decimals == 0)
-        return false;
-    const double v = std::strtod(text.substr(at, i - at).c_str(), nullptr);
-    if (!std::isfinite(v))
-        return false;
-    at = i;
+    at = static_cast<size_t>(end - text.data());
     *value = v;
     return true;
 }
@@ -84,7 +84,7 @@ BOOL COlympusSTMCtrl::Acknowledged(const char* command, const char* prefix, int 
 
 BOOL COlympusSTMCtrl::QueryNumber(const char* command, const char* prefix, int* value) {
     std::string rest;
-    return Command(command, prefix, rest) && ParseWholeInt(rest, 0, rest.size(), value);
+    return Command(command, prefix, rest) && ParseIntField(rest, 0, rest.size(), value);
 }
 
 BOOL COlympusSTMCtrl::SetRemote(BOOL on) {
@@ -142,21 +142,15 @@ int COlympusSTMCtrl::PulsesOfReading(double z, int status) {
 bool COlympusSTMCtrl::ParseReading(const std::string& text, int mode, double* z) {
     size_t at = 0;
     double v = 0;
-    size_t decimals = 0;
-    if (!ParseDecimal(text, at, &v, &decimals))
+    if (!ScanValue(text, at, &v))
         return false;
-    if (mode == 0) {
-        for (int i = 0; i < 2; ++i) {
-            size_t more = 0;
-            if (at >= text.size() || text[at] != ',')
-                return false;
-            ++at;
-            if (!ParseDecimal(text, at, &v, &more) || more != decimals)
-                return false;
-        }
+    for (int i = 0; mode == 0 && i < 2; ++i) {
+        if (at >= text.size() || text[at] != ',')
+            return false;
+        ++at;
+        if (!ScanValue(text, at, &v))
+            return false;
     }
-    if (at != text.size())
-        return false;
     *z = v;
     return true;
 }

@@ -27,10 +27,12 @@ public:
     // 0.025 um per pulse when bit 0x20 is set, 0.05 otherwise; truncated toward zero, a reading
     // a thousandth of a pulse or less short of a whole pulse counting as that pulse.
     static int PulsesOfReading(double z, int status);
-    // The Z value of a READ reply (the text after "0 READ:"): the third of three values in
-    // output mode 0, the only value in the other modes. Each value is an optional minus, digits,
-    // a decimal point and digits; the values of one reply have as many decimals each and are
-    // separated by a comma alone. A reply of another form (a byte lost from it) is refused.
+    // The Z value of a READ reply (the text after "0 READ:"): the third of three values separated
+    // by commas in output mode 0, the only value in the other modes. Each value is read as "%f"
+    // reads it: blanks, an optional sign, digits with or without a decimal point (any number of
+    // decimals), an optional exponent; what follows the last value is not part of it. A reply
+    // without its values, a value that is no finite number, or no comma right after the first and
+    // the second value is refused.
     static bool ParseReading(const std::string& text, int mode, double* z);
 
 private:

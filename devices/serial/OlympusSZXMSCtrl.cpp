@@ -74,7 +74,7 @@ BOOL COlympusSZXMSCtrl::ReadPosition(int* pos) {
     std::string rest;
     if (!Exchange("1FCPOS?\r\n", "1FCPOS", rest))
         return FALSE;
-    return ParseWholeInt(rest, 0, rest.size(), pos) ? TRUE : FALSE; // the number alone
+    return ParseIntField(rest, 0, rest.size(), pos) ? TRUE : FALSE;
 }
 
 BOOL COlympusSZXMSCtrl::SendMove(int dist) {

@@ -8,10 +8,10 @@ bool CQtCtrl::ParseStatus(const std::string& line, bool twoAxes, ColonStatus& st
     if (!crlf || !IsStateLetter(line[line.size() - 3]))
         return false;
     ColonStatus s;
-    // The position right-aligned in its nine characters; in a line of another length it begins
-    // the line: a padded line of another length lost characters.
+    // The position is read from the start, within its nine characters in the 12-character form;
+    // the state is the letter just before CR LF, whatever the length.
     const size_t end = line.size() - 3;
-    if (!(line.size() == 12 ? ParseAlignedInt(line, 0, end, &s.pos1) : ParseWholeInt(line, 0, end, &s.pos1)))
+    if (!ParseIntField(line, 0, end, &s.pos1))
         return false;
     s.state1 = ColonStateOfLetter(line[end]);
     status = s;

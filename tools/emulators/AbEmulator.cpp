@@ -1,6 +1,8 @@
 #include "tools/emulators/Emulators.h"
 #include "tools/emulators/Scan.h"
 
+#include <iterator>
+
 namespace {
 const char* NameOf(AbEmulator::Kind kind) {
     switch (kind) {
@@ -66,19 +68,18 @@ void AbEmulator::HandleCommand(const std::string& line) {
     if (colon != std::string::npos && line.find('B', colon) != std::string::npos)
         twoAxisSeen_ = true;
     int l = 0, h = 0, r = 0;
-    char b[64];
     auto state = [](SimAxis& axis) { return axis.Moving() ? 'D' : 'K'; };
-    if (kind_ == Kind::Msc2 && line == "Q:0") {
-        std::snprintf(b, sizeof b, "%9ld%c,%9ld%c\r\n", Fit9(axes_[0].Position()), state(axes_[0]),
-                      Fit9(axes_[1].Position()), state(axes_[1]));
-        Reply(b);
+    // Two axes: 23 characters, each position within its nine characters, its state letter after
+    // it, any character at 10. One axis: 12 characters, or another length that begins with the
+    // position and ends with the state letter.
+    static const char* const kTwo[] = {"%9ld%c,%9ld%c\r\n", "%-9ld%c,%-9ld%c\r\n", "%+9ld%c %+9ld%c\r\n",
+                                       "%-+9ld%c;%-+9ld%c\r\n"};
+    static const char* const kOne[] = {"%9ld%c\r\n", "%-9ld%c\r\n", "%+9ld%c\r\n", "%ld%c\r\n", "%+ld%c\r\n"};
+    if ((kind_ == Kind::Msc2 && line == "Q:0") || (kind_ == Kind::Qt && line == "Q:A0B0")) {
+        Reply(Formatted(kTwo[FormOf(std::size(kTwo))], Fit9(axes_[0].Position()), state(axes_[0]),
+                        Fit9(axes_[1].Position()), state(axes_[1])));
     } else if (kind_ != Kind::Msc2 && line == "Q:A0") {
-        std::snprintf(b, sizeof b, "%9ld%c\r\n", Fit9(axes_[0].Position()), state(axes_[0]));
-        Reply(b);
-    } else if (kind_ == Kind::Qt && line == "Q:A0B0") {
-        std::snprintf(b, sizeof b, "%9ld%c,%9ld%c\r\n", Fit9(axes_[0].Position()), state(axes_[0]),
-                      Fit9(axes_[1].Position()), state(axes_[1]));
-        Reply(b);
+        Reply(Formatted(kOne[FormOf(std::size(kOne))], Fit9(axes_[0].Position()), state(axes_[0])));
     } else if (kind_ == Kind::MII && (line == "RMT:ON" || line == "RMT:OFF")) {
         remote_ = line == "RMT:ON";
     } else if (ScanLine(line, "D:A%d,%d,%d", &l, &h, &r)) {

@@ -181,6 +181,18 @@ void ControllerEmulator::SetExtraLines(double share, ExtraKind kind, unsigned se
     extraRandom_.seed(seed);
 }
 
+void ControllerEmulator::SetReplyForms(ReplyForms forms, unsigned seed) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    forms_ = forms;
+    formRandom_.seed(seed);
+}
+
+unsigned ControllerEmulator::FormOf(unsigned count) {
+    if (forms_ == ReplyForms::Usual || count < 2)
+        return 0;
+    return 1 + static_cast<unsigned>(formRandom_() % (count - 1));
+}
+
 void ControllerEmulator::SetDroppedBytes(double share, unsigned seed) {
     std::lock_guard<std::mutex> lock(mutex_);
     dropShare_ = share;

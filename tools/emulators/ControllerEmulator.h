@@ -32,6 +32,12 @@ enum class FailureMode {
 // of the three drawn from the seed's sequence.
 enum class ExtraKind { Question, Ok, Copy, Mix };
 
+// The forms of the replies: Usual the emulator's own (fixed widths, right-aligned numbers, plain
+// separators); Other one of the further forms its protocol's layout allows, drawn for each reply
+// from the seed's sequence: numbers padded, left-aligned or signed, other characters where the
+// layout fixes none, values with unequal decimals, a worded line ending CR CR LF or holding a CR.
+enum class ReplyForms { Usual, Other };
+
 struct EmulatorOptions {
     double speedScale = 1.0;   // multiplies every axis speed (tests run fast)
     double umPerPulse = 0.0;   // for the position file; 0: the controller's own (1.0, STM6 its step)
@@ -114,6 +120,8 @@ public:
     // ignores it (every protocol here ignores a line it cannot take) and it is listed in Rejected.
     // Received and Commands hold what the controller got, after the loss.
     void SetDroppedBytes(double share, unsigned seed);
+    // Reply forms (see ReplyForms), from the next reply on; positions and states stay the same.
+    void SetReplyForms(ReplyForms forms, unsigned seed);
     // A silent spell: for the next `ms` the controller is as if switched off: it hears nothing
     // (what comes in is dropped unread and unlogged), sends nothing, and the replies it still
     // owed are gone. A motion that was running goes on. 0 ends a spell.
@@ -178,6 +186,9 @@ protected:
     // Sends a reply (CR LF included) through the failure mode (lock held).
     void Reply(const std::string& text);
     void Reject(const std::string& line);
+    // The form of the reply being made, of `count` forms: 0 the usual one, and with
+    // ReplyForms::Other one of the others, 1..count-1 (lock held).
+    unsigned FormOf(unsigned count);
     double SpeedScale() const { return options_.speedScale; }
 
     mutable std::mutex mutex_;
@@ -247,6 +258,8 @@ private:
     std::mt19937 dropOutRandom_;
     unsigned dropCount_ = 0;
     bool partialGarbled_ = false;
+    ReplyForms forms_ = ReplyForms::Usual;
+    std::mt19937 formRandom_;
     std::chrono::steady_clock::time_point silentUntil_{};
     bool replugWanted_ = false;
     bool replugDone_ = false;

@@ -1,6 +1,8 @@
 #include "tools/emulators/Emulators.h"
 #include "tools/emulators/Scan.h"
 
+#include <iterator>
+
 Ct7Emulator::Ct7Emulator(EmulatorOptions options) : OneAxisEmulator("ct7", std::move(options), true) { ApplySpeed(); }
 
 void Ct7Emulator::Parameters(int* p04a, int* p04b, int* p07a, int* p07b) const {
@@ -33,15 +35,24 @@ void Ct7Emulator::HandleCommand(const std::string& line) {
     if (line == "@MOD 1" || line == "@MOD 0") {
         remote_ = line == "@MOD 1";
     } else if (line == "@POS 1 ?") {
-        Answer(Format("@POS  1 ABS=%ld\r\n", axis_.Position()));
+        // The number after the word; a CR is no part of a line.
+        static const char* const kForms[] = {"@POS  1 ABS=%ld\r\n", "@POS  1 ABS= %ld\r\n",
+                                             "@POS  1 ABS=%+ld\r\n", "@POS  1 ABS=%8ld \r\n",
+                                             "@POS  1 ABS=%ld\r\r\n", "@POS  1 ABS=\r%ld\r\n"};
+        Answer(Formatted(kForms[FormOf(std::size(kForms))], axis_.Position()));
     } else if (ScanLine(line, "@SYS 1 %2c ?", &p)) {
+        // The first number after the word; a second value may follow it (a form of one value
+        // leaves the second argument unused).
+        static const char* const kForms[] = {"SYS  1 %ld\r\n", "SYS  1 %ld %ld\r\n", "SYS  1 %+ld,%ld\r\n",
+                                             "SYS  1  %ld\r\r\n"};
         std::string number(p, 2);
+        const char* form = kForms[FormOf(std::size(kForms))];
         if (number == "04")
-            Answer(Format("SYS  1 %ld\r\n", p04_[0]));
+            Answer(Formatted(form, static_cast<long>(p04_[0]), static_cast<long>(p04_[1])));
         else if (number == "05")
-            Answer(Format("SYS  1 %ld\r\n", p04_[1]));
+            Answer(Formatted(form, static_cast<long>(p04_[1]), static_cast<long>(p04_[0])));
         else if (number == "07")
-            Answer(Format("SYS  1 %ld\r\n", p07_[0]));
+            Answer(Formatted(form, static_cast<long>(p07_[0]), static_cast<long>(p07_[1])));
         else
             Reject(line);
     } else if (ScanLine(line, "@SYS 1 04 %d, %d", &a, &b)) {

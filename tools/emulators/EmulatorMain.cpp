@@ -4,7 +4,7 @@
 //                     [--late-share X --late-ms MIN-MAX] [--lost-share X] [--lose-reply N]
 //                     [--extra-share X [--extra-kind ?|ok|copy|mix] [--extra-ms N]]
 //                     [--drop-share X] [--silent-ms N] [--replug-gap-ms N] [--dither-at-rest N]
-//                     [--seed N]
+//                     [--seed N] [--reply-forms usual|other]
 // Prints the terminal's path (and makes PATH a symbolic link to it), then serves until SIGINT or
 // SIGTERM, which always end it (within three seconds whatever the client does). Point the
 // program's port at it with VANTOREL_COM<n>=<path>. SIGUSR1 replugs it (PATH is absent for the
@@ -44,7 +44,7 @@ const char kUsage[] = "usage: %s [--link PATH] [--speed-scale X] [--um-per-pulse
                       "[--reply-delay-ms N] [--late-share X --late-ms MIN-MAX] [--lost-share X] "
                       "[--lose-reply N] [--extra-share X [--extra-kind ?|ok|copy|mix] [--extra-ms N]] "
                       "[--drop-share X] [--silent-ms N] [--replug-gap-ms N] [--dither-at-rest N] "
-                      "[--seed N]\n";
+                      "[--seed N] [--reply-forms usual|other]\n";
 
 unsigned Unsigned(const std::string& text) {
     return static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10));
@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     FailureMode mode = FailureMode::None;
     double lostShare = 0, extraShare = 0, dropShare = 0;
     int loseReply = 0;
+    ReplyForms forms = ReplyForms::Usual;
     ExtraKind extraKind = ExtraKind::Question;
     unsigned extraMs = 50, silentMs = 20000, replugGapMs = 0, ditherEvery = 0;
     for (int i = 1; i < argc; ++i) {
@@ -120,6 +121,14 @@ int main(int argc, char** argv) {
             ditherEvery = Unsigned(value());
         } else if (a == "--seed") {
             options.seed = static_cast<unsigned>(std::strtoul(value().c_str(), nullptr, 10));
+        } else if (a == "--reply-forms") {
+            std::string f = value();
+            if (f == "usual" || f == "other") {
+                forms = f == "other" ? ReplyForms::Other : ReplyForms::Usual;
+            } else {
+                std::fprintf(stderr, "unknown reply forms %s\n", f.c_str());
+                return 2;
+            }
         } else if (a == "--mode") {
             std::string m = value();
             if (m == "silent")
@@ -156,6 +165,8 @@ int main(int argc, char** argv) {
         emulator->SetDroppedBytes(dropShare, options.seed);
     if (ditherEvery > 0)
         emulator->SetDitherAtRest(ditherEvery);
+    if (forms != ReplyForms::Usual)
+        emulator->SetReplyForms(forms, options.seed);
     if (!link.empty()) {
         ::unlink(link.c_str());
         if (!emulator->SetLinkPath(link)) {

@@ -1,6 +1,8 @@
 #include "tools/emulators/Emulators.h"
 #include "tools/emulators/Scan.h"
 
+#include <iterator>
+
 MfsEmulator::MfsEmulator(EmulatorOptions options, double countsPerSecond)
     : OneAxisEmulator("mfs", std::move(options), true) {
     axis_.SetSpeed(countsPerSecond * SpeedScale());
@@ -8,8 +10,11 @@ MfsEmulator::MfsEmulator(EmulatorOptions options, double countsPerSecond)
 
 void MfsEmulator::HandleCommand(const std::string& line) {
     long v = 0;
+    // The position read from the seventh character; the length is free.
+    static const char* const kForms[] = {"70032 %ld\r\n", "70032 %+ld\r\n", "70032  %8ld\r\n",
+                                         "70032 %ld \r\n", "70032:%ld\r\n"};
     if (line == "70032")
-        Reply(Format("70032 %ld\r\n", axis_.Position()));
+        Reply(Formatted(kForms[FormOf(std::size(kForms))], axis_.Position()));
     else if (ScanLine(line, "70030 %ld", &v))
         axis_.MoveTo(v);
     else if (ScanLine(line, "70031 %ld", &v))

@@ -1,15 +1,18 @@
 #include "tools/emulators/Emulators.h"
 #include "tools/emulators/Scan.h"
 
+#include <iterator>
+
 Mmc2Emulator::Mmc2Emulator(EmulatorOptions options) : TwoAxisEmulator("mmc2", std::move(options)) {}
 
 void Mmc2Emulator::Status() {
-    char b[64];
+    // 27 characters: the positions read from 0 and 10, the flags at 20, 22 and 24, CR LF.
+    static const char* const kForms[] = {"%9ld,%9ld,K,%c,%c\r\n", "%-9ld,%-9ld,K,%c,%c\r\n",
+                                         "%+9ld;%+9ld;K;%c;%c\r\n", "%-+9ld %-+9ld K %c %c\r\n"};
     bool busy = axes_[0].Moving() || axes_[1].Moving();
     bool limit = axes_[0].AtLimit() || axes_[1].AtLimit();
-    std::snprintf(b, sizeof b, "%9ld,%9ld,K,%c,%c\r\n", Fit9(axes_[0].Position()), Fit9(axes_[1].Position()),
-                  limit ? 'L' : 'K', busy ? 'B' : 'R');
-    Reply(b);
+    Reply(Formatted(kForms[FormOf(std::size(kForms))], Fit9(axes_[0].Position()), Fit9(axes_[1].Position()),
+                    limit ? 'L' : 'K', busy ? 'B' : 'R'));
 }
 
 void Mmc2Emulator::HandleCommand(const std::string& line) {

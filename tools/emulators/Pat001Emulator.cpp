@@ -19,12 +19,26 @@ void Pat001Emulator::HandleCommand(const std::string& line) {
     long v = 0;
     int s = 0, f = 0, r = 0;
     char sign = 0;
-    char b[64];
     if (line == "Q:") {
-        long p = axis_.Position();
-        std::snprintf(b, sizeof b, "%c%9ld,K,%c,%c\r\n", p < 0 ? '-' : '+', Fit9(std::labs(p)),
-                      axis_.AtLimit() ? 'L' : 'K', axis_.Moving() ? 'B' : 'R');
-        Reply(b);
+        // 18 characters: the position in the first ten (blanks removed), the flags at 11, 13
+        // and 15, CR LF.
+        const long p = axis_.Position();
+        const char limit = axis_.AtLimit() ? 'L' : 'K';
+        const char busy = axis_.Moving() ? 'B' : 'R';
+        switch (FormOf(4)) {
+        case 0:
+            Reply(Formatted("%c%9ld,K,%c,%c\r\n", p < 0 ? '-' : '+', Fit9(std::labs(p)), limit, busy));
+            break;
+        case 1:
+            Reply(Formatted("%-+10ld,K,%c,%c\r\n", Fit9(p), limit, busy));
+            break;
+        case 2:
+            Reply(Formatted("%10ld;K;%c;%c\r\n", Fit9(p), limit, busy));
+            break;
+        default:
+            Reply(Formatted("%c %8ld K %c %c\r\n", p < 0 ? '-' : '+', Fit9(std::labs(p)), limit, busy));
+            break;
+        }
     } else if (ScanLine(line, "A:1%cP%ld", &sign, &v) && (sign == '+' || sign == '-') && v >= 0) {
         axis_.MoveTo(sign == '-' ? -v : v);
     } else if (ScanLine(line, "M:1%cP%ld", &sign, &v) && (sign == '+' || sign == '-') && v >= 0) {

@@ -13,10 +13,15 @@ bool ScanLine(const std::string& line, const char* format, Args*... args) {
     return filled == static_cast<int>(sizeof...(Args)) && consumed == static_cast<int>(line.size());
 }
 
-inline std::string Format(const char* format, long a) {
-    char b[128];
-    std::snprintf(b, sizeof b, format, a);
+// A reply formatted with one of its forms (all forms of a reply take the same values).
+template <typename... Args> std::string Formatted(const char* format, Args... args) {
+    char b[256];
+    std::snprintf(b, sizeof b, format, args...);
     return b;
+}
+
+inline std::string Format(const char* format, long a) {
+    return Formatted(format, a);
 }
 
 // Positions shown in a 9-character field stay within it.

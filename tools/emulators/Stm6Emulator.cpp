@@ -1,6 +1,8 @@
 #include "tools/emulators/Emulators.h"
 #include "tools/emulators/Scan.h"
 
+#include <iterator>
+
 namespace {
 // Travel speed of the drive per unit of its high-speed setting.
 constexpr double kCountsPerSpeedUnit = 1000.0;
@@ -45,23 +47,28 @@ void Stm6Emulator::HandleCommand(const std::string& line) {
         Reply(text);
         return ok && remote_;
     };
+    // A decimal number after the word; the readings as "%f" reads them (Z keeps nine decimals or
+    // more); a CR is no part of a line.
+    static const char* const kWord[] = {"0 %s:%d\r\n", "0 %s: %d\r\n", "0 %s:%+d\r\n", "0 %s:%d \r\r\n"};
+    static const char* const kThree[] = {"0 READ:%.9f,%.9f,%.9f\r\n", "0 READ:%.1f,%.4f,%.10f\r\n",
+                                         "0 READ:%+.9f, %+.9f, %+.9f\r\n", "0 READ:%g,%g,%.12g\r\n",
+                                         "0 READ: %.2f,%.3f,%.9f\r\r\n"};
+    static const char* const kOne[] = {"0 READ:%.9f\r\n", "0 READ:%+.9f\r\n", "0 READ: %.9f\r\n",
+                                       "0 READ:%.12g\r\n", "0 READ:%.10f\r\r\n"};
+    auto word = [&](const char* name, int value) { Reply(Formatted(kWord[FormOf(std::size(kWord))], name, value)); };
     if (line == "1 GETSTS?") {
-        std::snprintf(text, sizeof text, "0 GETSTS:%d\r\n", status_);
-        Reply(text);
+        word("GETSTS", status_);
     } else if (line == "1 ZSTS?") {
-        std::snprintf(text, sizeof text, "0 ZSTS:%d\r\n", axis_.Moving() ? 0x20 : 0);
-        Reply(text);
+        word("ZSTS", axis_.Moving() ? 0x20 : 0);
     } else if (line == "1 DOUT?") {
-        std::snprintf(text, sizeof text, "0 DOUT:%d\r\n", outputMode_);
-        Reply(text);
+        word("DOUT", outputMode_);
     } else if (line == "1 READ?") {
         double factor = (status_ & 0x01) ? 25400.0 : 1000.0;
         double z = static_cast<double>(axis_.Position()) * StepUm() / factor;
         if (outputMode_ == 0)
-            std::snprintf(text, sizeof text, "0 READ:%.9f,%.9f,%.9f\r\n", 0.0, 0.0, z);
+            Reply(Formatted(kThree[FormOf(std::size(kThree))], 0.0, 0.0, z));
         else
-            std::snprintf(text, sizeof text, "0 READ:%.9f\r\n", z);
-        Reply(text);
+            Reply(Formatted(kOne[FormOf(std::size(kOne))], z));
     } else if (ScanLine(line, "1 RESET= %d", &a)) {
         if (a == 2)
             ++resets_;

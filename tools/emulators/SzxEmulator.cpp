@@ -1,6 +1,8 @@
 #include "tools/emulators/Emulators.h"
 #include "tools/emulators/Scan.h"
 
+#include <iterator>
+
 namespace {
 constexpr double kHighSpeed = 20000.0;
 constexpr double kLowSpeed = 2000.0;
@@ -27,7 +29,10 @@ void SzxEmulator::HandleCommand(const std::string& line) {
         if (line == "1FCPOS?" || line == "1FCSTOP")
             Reply(line.substr(0, line.find('?')) + " !\r\n");
     } else if (line == "1FCPOS?") {
-        Reply(Format("1FCPOS %ld\r\n", axis_.Position()));
+        // The number after the first blank; a CR is no part of a line.
+        static const char* const kForms[] = {"1FCPOS %ld\r\n", "1FCPOS  %ld\r\n", "1FCPOS %ld \r\n",
+                                             "1FCPOS %+ld\r\n", "1FCPOS %ld\r\r\n", "1FCPOS \r%ld\r\n"};
+        Reply(Formatted(kForms[FormOf(std::size(kForms))], axis_.Position()));
     } else if (line == "1FCSTOP") {
         axis_.Stop();
         Reply("1FCSTOP +\r\n");

@@ -104,6 +104,8 @@ TEST(Mmc2Status, FieldsAreReadWithinTheirBounds) {
     EXPECT_TRUE(s.fault);
     EXPECT_FALSE(CMmc2Ctrl::ParseStatus("        0,        0,K,K,R\r\r", s));
     EXPECT_FALSE(CMmc2Ctrl::ParseStatus("         ,        0,K,K,R\r\n", s));
+    ASSERT_TRUE(CMmc2Ctrl::ParseStatus("1234     ;-345     ;K;K;R\r\n", s)); // left-aligned, other separators
+    EXPECT_EQ(s.pos2, -345);
 }
 
 TEST_F(Mmc2Test, WaitSeesMotionThenRest) {
@@ -212,14 +214,26 @@ TEST_F(Msc2Test, StatusLineAndItsLength) {
     EXPECT_FALSE(ctrl.GetPosition(&p1, &p2));
     EXPECT_EQ(p2, 0);
 
-    ColonStatus s;
-    ASSERT_TRUE(CMsc2Ctrl::ParseStatus("123456789D,        5E\r\n", s));
-    EXPECT_EQ(s.pos1, 123456789);
-    EXPECT_EQ(s.state1, 0);
-    EXPECT_EQ(s.state2, 1);
-    ASSERT_TRUE(CMsc2Ctrl::ParseStatus("        1H,        2Z\r\n", s));
-    EXPECT_EQ(s.state1, 2);
-    EXPECT_EQ(s.state2, -1); // unknown letter: not driving
+    // Each number read from the start of its nine characters (padded, signed, left-aligned), the
+    // state letters at 9 and 20 (unknown ones not driving), any character at 10; the length, CR
+    // LF, the letters and a number at each place are fixed.
+    struct Case {
+        const char* line;
+        bool ok;
+        int pos1 = 0, pos2 = 0, state1 = 0, state2 = 0;
+    } const cases[] = {
+        {"123456789D,        5E\r\n", true, 123456789, 5, 0, 1}, {"        1H,        2Z\r\n", true, 1, 2, 2, -1},
+        {"     1234K      -345K\r\n", true, 1234, -345, 4, 4}, {"     1234K;     -345K\r\n", true, 1234, -345, 4, 4},
+        {"1234     K,-345     K\r\n", true, 1234, -345, 4, 4}, {"+1234    D,+0       K\r\n", true, 1234, 0, 0, 4},
+        {"     1234K,     -345K \r\n", false}, {"     1234K,     -345\r\n", false},
+        {"     12345,     -345K\r\n", false}, {"         K,     -345K\r\n", false},
+    };
+    for (const Case& c : cases) {
+        ColonStatus s;
+        EXPECT_EQ(CMsc2Ctrl::ParseStatus(c.line, s), c.ok) << c.line;
+        EXPECT_TRUE(!c.ok || (s.pos1 == c.pos1 && s.pos2 == c.pos2 && s.state1 == c.state1 && s.state2 == c.state2))
+            << c.line;
+    }
 }
 
 TEST_F(Msc2Test, WaitFollowsTheDrivingState) {
@@ -280,29 +294,26 @@ TEST_F(QtTest, ShortRepliesOfTheOneAxisQuery) {
     ASSERT_TRUE(ctrl.GetPosition(&p1, &p2));
     EXPECT_EQ(p1, 1234);
 
-    ColonStatus s;
-    ASSERT_TRUE(CQtCtrl::ParseStatus("1234D\r\n", false, s));
-    EXPECT_EQ(s.pos1, 1234);
-    EXPECT_EQ(s.state1, 0);
-    ASSERT_TRUE(CQtCtrl::ParseStatus("-5K\r\n", false, s));
-    EXPECT_EQ(s.pos1, -5);
-    EXPECT_EQ(s.state1, 4);
-    ASSERT_TRUE(CQtCtrl::ParseStatus("    -1234K\r\n", false, s));
-    EXPECT_EQ(s.pos1, -1234);
-    EXPECT_FALSE(CQtCtrl::ParseStatus("\r\n", false, s)); // no character before CR LF
-    EXPECT_FALSE(CQtCtrl::ParseStatus("\n", false, s));
-    EXPECT_FALSE(CQtCtrl::ParseStatus("#?~*%!\r\n", false, s)); // no position at all
-    // A line that lost a byte: a padded number of another width, no state letter, no CR.
-    ASSERT_TRUE(CQtCtrl::ParseStatus("     1234K\r\n", false, s));
-    EXPECT_FALSE(CQtCtrl::ParseStatus("     124K\r\n", false, s));
-    EXPECT_FALSE(CQtCtrl::ParseStatus("  -5K\r\n", false, s));
-    EXPECT_FALSE(CQtCtrl::ParseStatus("     1234\r\n", false, s));
-    EXPECT_FALSE(CQtCtrl::ParseStatus("     1234K\n", false, s));
-    // The two-axis use takes its own form alone: a line of another length is no status.
-    EXPECT_FALSE(CQtCtrl::ParseStatus("1234D\r\n", true, s));
-    EXPECT_FALSE(CQtCtrl::ParseStatus("      12D,     -345K\r\n", true, s));
-    ASSERT_TRUE(CQtCtrl::ParseStatus("       12D,     -345K\r\n", true, s));
-    EXPECT_EQ(s.pos2, -345);
+    // One axis: the number read from the start (within nine characters in the 12-character form),
+    // the state the letter just before CR LF. The two-axis use takes its own length alone.
+    struct Case {
+        const char* line;
+        bool twoAxes, ok;
+        int pos1 = 0, state1 = 0;
+    } const cases[] = {
+        {"1234D\r\n", false, true, 1234, 0},       {"-5K\r\n", false, true, -5, 4},
+        {"    -1234K\r\n", false, true, -1234, 4}, {"-1234    K\r\n", false, true, -1234, 4},
+        {"+1234    K\r\n", false, true, 1234, 4},  {"  -5K\r\n", false, true, -5, 4},
+        {"\r\n", false, false},                   {"\n", false, false},
+        {"#?~*%!\r\n", false, false},             {"     1234\r\n", false, false}, // no number, no letter
+        {"     1234K\n", false, false},           {"1234D\r\n", true, false},
+        {"      12D,     -345K\r\n", true, false}, {"       12D,     -345K\r\n", true, true, 12, 0},
+    };
+    for (const Case& c : cases) {
+        ColonStatus s;
+        EXPECT_EQ(CQtCtrl::ParseStatus(c.line, c.twoAxes, s), c.ok) << c.line;
+        EXPECT_TRUE(!c.ok || (s.pos1 == c.pos1 && s.state1 == c.state1)) << c.line;
+    }
 }
 
 TEST_F(QtTest, WaitInBothUses) {

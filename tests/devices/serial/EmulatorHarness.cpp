@@ -91,6 +91,35 @@ void TestAbortKeys::PressAfter(int realMs, int vk) {
     });
 }
 
+namespace {
+std::atomic<ReplyForms> g_forms{ReplyForms::Usual};
+} // namespace
+
+void UseReplyForms(ReplyForms forms) {
+    g_forms = forms;
+}
+
+ReplyForms UsedReplyForms() {
+    return g_forms;
+}
+
+std::vector<DriverCase> DriverCases(const std::vector<int>& types) {
+    std::vector<DriverCase> cases;
+    for (int t : types)
+        cases.push_back({t, ReplyForms::Usual});
+    // One driver of each reply parser that had to learn the other forms: the QT-CM2 reads the
+    // MS-C2's line, the MⅡ the QT-CD1's; the MMC-2 and PAT-001 parsers always read their layouts.
+    for (int t : types)
+        if (t != 1 && t != 7 && t != 9 && t != 10)
+            cases.push_back({t, ReplyForms::Other});
+    return cases;
+}
+
+std::string DriverCaseName(const ::testing::TestParamInfo<DriverCase>& info) {
+    return "Type" + std::to_string(info.param.type) + "_" + ProtocolOf(info.param.type) +
+           (info.param.forms == ReplyForms::Other ? "_OtherForms" : "");
+}
+
 EmulatorOptions FastOptions(double speedScale) {
     EmulatorOptions o;
     o.speedScale = speedScale;

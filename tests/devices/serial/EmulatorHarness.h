@@ -66,8 +66,16 @@ private:
 // Options for emulators in tests: fast axes, no position file unless asked.
 EmulatorOptions FastOptions(double speedScale = 4.0);
 
-// Starts an emulator and points COM1 (port index 0) at it.
+// The seed of the other reply forms: which form each reply takes.
+constexpr unsigned kFormsSeed = 1;
+// The reply forms of the emulators the tests start from now on (StartOnCom1, StartOnCom1Link);
+// the usual forms unless a test's parameter asks for the others.
+void UseReplyForms(ReplyForms forms);
+ReplyForms UsedReplyForms();
+
+// Starts an emulator in the reply forms in use and points COM1 (port index 0) at it.
 template <class E> std::unique_ptr<E> StartOnCom1(std::unique_ptr<E> emulator) {
+    emulator->SetReplyForms(UsedReplyForms(), kFormsSeed);
     EXPECT_TRUE(emulator->Start());
     setenv("VANTOREL_COM1", emulator->SlavePath().c_str(), 1);
     return emulator;
@@ -77,6 +85,7 @@ template <class E> std::unique_ptr<E> StartOnCom1(std::unique_ptr<E> emulator) {
 // points the program at a device name: after the emulator's Replug (a replugged adapter) COM1
 // names the new terminal, while a port still open on the old one has hung up.
 template <class E> std::unique_ptr<E> StartOnCom1Link(std::unique_ptr<E> emulator, const std::string& link) {
+    emulator->SetReplyForms(UsedReplyForms(), kFormsSeed);
     EXPECT_TRUE(emulator->SetLinkPath(link));
     EXPECT_TRUE(emulator->Start());
     setenv("VANTOREL_COM1", link.c_str(), 1);
@@ -129,8 +138,31 @@ void MovesAgain(Drive& drive, ControllerEmulator& emu, int target);
 // come, without reading it.
 void LeaveReplyPending(CSerialPort& port, const char* query, DWORD length);
 
+// A driver's test case: the controller type (what the test reads as its number) and the forms its
+// emulator answers in.
+struct DriverCase {
+    int type;
+    ReplyForms forms = ReplyForms::Usual;
+    operator int() const { return type; }
+};
+// Every type of `types` in the usual forms, then those of a reply parser of their own in the other
+// forms.
+std::vector<DriverCase> DriverCases(const std::vector<int>& types);
+// "Type<n>_<protocol>", with "_OtherForms" for the other forms.
+std::string DriverCaseName(const ::testing::TestParamInfo<DriverCase>& info);
+inline void PrintTo(const DriverCase& c, std::ostream* os) {
+    *os << c.type << (c.forms == ReplyForms::Other ? " in the other reply forms" : "");
+}
+
+// Tests of the drivers that start their emulators in the forms of their parameter.
+class DriverTest : public ::testing::TestWithParam<DriverCase> {
+protected:
+    void SetUp() override { UseReplyForms(GetParam().forms); }
+    void TearDown() override { UseReplyForms(ReplyForms::Usual); }
+};
+
 // Faults of the line besides late replies: a reply lost for good, a stray line, a controller that
 // ignores a move or stops short, a device that goes away or comes back under its name. No wait
 // or read reports a success the emulator contradicts, and once the line is clean every move, wait
-// and read succeeds again. Parameter: the controller type.
-class LineFault : public ::testing::TestWithParam<int> {};
+// and read succeeds again. Parameter: the controller type and the reply forms.
+class LineFault : public DriverTest {};

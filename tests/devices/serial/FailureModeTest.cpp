@@ -98,16 +98,13 @@ TEST(Numbers, AreReadWithinTheirFields) {
     EXPECT_FALSE(ParseIntField("99999999999", 0, 11, &v)); // does not fit
     EXPECT_TRUE(ParseIntField("-2147483648", 0, 11, &v));
     EXPECT_EQ(v, -2147483647 - 1);
-    // A field of a fixed form: the number fills it, or stands right-aligned in it.
-    EXPECT_TRUE(ParseWholeInt("ABS=-17", 4, 7, &v));
+    // A number read from a position: blanks and a sign before it, what follows it not part of it.
+    EXPECT_TRUE(ParseIntField("ABS= +17 x", 4, 10, &v));
+    EXPECT_EQ(v, 17);
+    EXPECT_TRUE(ParseIntField("-17     ,", 0, 8, &v));
     EXPECT_EQ(v, -17);
-    EXPECT_FALSE(ParseWholeInt("ABS= -17", 4, 8, &v));
-    EXPECT_FALSE(ParseWholeInt("ABS=-17x", 4, 8, &v));
-    EXPECT_FALSE(ParseWholeInt("ABS=-", 4, 5, &v));
-    EXPECT_TRUE(ParseAlignedInt("   -17,", 0, 6, &v));
-    EXPECT_EQ(v, -17);
-    EXPECT_FALSE(ParseAlignedInt("  -17 ,", 0, 6, &v));
-    EXPECT_FALSE(ParseAlignedInt("  - 17,", 0, 6, &v));
+    EXPECT_FALSE(ParseIntField("ABS=-", 4, 5, &v));
+    EXPECT_FALSE(ParseIntField("  - 17,", 0, 6, &v));
     // A line ends with its one line feed, a CR at most before it.
     EXPECT_TRUE(EndsOnce("1FCPOS 5\r\n"));
     EXPECT_TRUE(EndsOnce("1FCPOS 5\n"));

@@ -178,20 +178,24 @@ TEST_F(MfsTest, CommandsAndPosition) {
 }
 
 TEST_F(MfsTest, AShortReplyIsNotAPosition) {
-    int controller = 0;
-    EXPECT_TRUE(CLeicaMFSCtrl::ParsePosition("70032 1234\r\n", &controller));
-    EXPECT_EQ(controller, 1234);
-    EXPECT_TRUE(CLeicaMFSCtrl::ParsePosition("70032 -7\r\n", &controller));
-    EXPECT_EQ(controller, -7);
-    EXPECT_FALSE(CLeicaMFSCtrl::ParsePosition("70032\r\n", &controller));
-    EXPECT_FALSE(CLeicaMFSCtrl::ParsePosition("700321\r\n", &controller));
-    EXPECT_FALSE(CLeicaMFSCtrl::ParsePosition("70032 ab\r\n", &controller));
-    // A line that lost a byte: of its code, its blank, or its line feed (running into the next).
-    EXPECT_FALSE(CLeicaMFSCtrl::ParsePosition("xxxxxx-7\r\n", &controller));
-    EXPECT_FALSE(CLeicaMFSCtrl::ParsePosition("7003 -161\r\n", &controller));
-    EXPECT_FALSE(CLeicaMFSCtrl::ParsePosition("70032-161\r\n", &controller));
-    EXPECT_FALSE(CLeicaMFSCtrl::ParsePosition("70032 -161\r70032 -162\r\n", &controller));
-
+    // The number read from the seventh character, whatever stands before it and after it; no
+    // number there, or a line that ran into the next one, is no position.
+    struct Case {
+        const char* line;
+        bool ok;
+        int value;
+    } const cases[] = {
+        {"70032 1234\r\n", true, 1234}, {"70032 -7\r\n", true, -7},   {"70032:1234\r\n", true, 1234},
+        {"70032  123\r\n", true, 123},  {"70032 1234 \r\n", true, 1234}, {"xxxxxx-7\r\n", true, -7},
+        {"70032 1234\r\r\n", true, 1234},
+        {"70032\r\n", false, 0},        {"700321\r\n", false, 0},      {"70032 ab\r\n", false, 0},
+        {"70032 -161\r70032 -162\r\n", false, 0},
+    };
+    for (const Case& c : cases) {
+        int controller = 0;
+        EXPECT_EQ(CLeicaMFSCtrl::ParsePosition(c.line, &controller), c.ok) << c.line;
+        EXPECT_TRUE(!c.ok || controller == c.value) << c.line;
+    }
     emu->SetControllerPosition(99);
     int pos = 0;
     ASSERT_TRUE(ctrl.GetPosition(&pos));
@@ -289,20 +293,60 @@ TEST(Stm6Reading, PulsesAreTruncatedAndRepliesChecked) {
     EXPECT_EQ(COlympusSTMCtrl::PulsesOfReading(-0.00015, 0), -3);
     EXPECT_EQ(COlympusSTMCtrl::PulsesOfReading(0.1, 0x20), 4000);
     EXPECT_EQ(COlympusSTMCtrl::PulsesOfReading(0.0001, 0x01), 50); // 50.8 pulses
-    double z = 0;
-    EXPECT_TRUE(COlympusSTMCtrl::ParseReading("1.50,2.50,0.25", 0, &z));
-    EXPECT_DOUBLE_EQ(z, 0.25);
-    EXPECT_TRUE(COlympusSTMCtrl::ParseReading("0.000000000,0.000000000,-0.007650000", 0, &z));
-    EXPECT_DOUBLE_EQ(z, -0.00765);
-    EXPECT_TRUE(COlympusSTMCtrl::ParseReading("0.125", 2, &z));
-    EXPECT_DOUBLE_EQ(z, 0.125);
-    EXPECT_FALSE(COlympusSTMCtrl::ParseReading("1.5,2.5", 0, &z));
-    EXPECT_FALSE(COlympusSTMCtrl::ParseReading("abc", 2, &z));
-    // A reading that lost a byte: a decimal (a tenfold value), its point, its first digit.
-    EXPECT_FALSE(COlympusSTMCtrl::ParseReading("0.000000000,0.000000000,0.07650000", 0, &z));
-    EXPECT_FALSE(COlympusSTMCtrl::ParseReading("0.000000000,0.000000000,0007650000", 0, &z));
-    EXPECT_FALSE(COlympusSTMCtrl::ParseReading("0.000000000,0.000000000,.007650000", 0, &z));
-    EXPECT_FALSE(COlympusSTMCtrl::ParseReading("0.125x", 2, &z));
+    // The values as "%f" reads them, a comma right after each of the first two.
+    struct Case {
+        const char* text;
+        int mode;
+        bool ok;
+        double z;
+    } const cases[] = {
+        {"1.50,2.50,0.25", 0, true, 0.25}, {"0.000000000,0.000000000,-0.007650000", 0, true, -0.00765},
+        {"0.125", 2, true, 0.125},         {"1.5,2.5,0.25", 0, true, 0.25},
+        {"+1.5, 2.5,+0.25", 0, true, 0.25}, {"0,0,0.1", 0, true, 0.1},
+        {"+0.1", 2, true, 0.1},            {" 0.1", 3, true, 0.1},
+        {"0.125x", 2, true, 0.125},        {"1.5,2.5", 0, false, 0},
+        {"1.5 ,2.5,0.25", 0, false, 0},    {"1.5 2.5 0.25", 0, false, 0},
+        {"abc", 2, false, 0},              {"+-0.1", 2, false, 0},
+        {"nan", 2, false, 0},
+    };
+    for (const Case& c : cases) {
+        double z = -1;
+        EXPECT_EQ(COlympusSTMCtrl::ParseReading(c.text, c.mode, &z), c.ok) << c.text;
+        EXPECT_TRUE(!c.ok || z == c.z) << c.text;
+    }
+}
+
+// The worded replies as their layout allows them (a number after the word: blanks, a sign, what
+// follows it; CR no part of a line), through the drivers; a reply without its number is none.
+TEST(WordedReplies, TakeEveryFormTheirLayoutAllows) {
+    struct Case {
+        int type;
+        std::vector<std::string> replies;
+        bool ok;
+        int pos;
+    };
+    const Case cases[] = {
+        {CTRL_CT7, {"@POS  1 ABS= -250\r\n"}, true, 250},
+        {CTRL_CT7, {"@POS  1 ABS=+250 \r\n"}, true, -250},
+        {CTRL_CT7, {"@POS  1\r ABS=-250\r\r\n"}, true, 250},
+        {CTRL_CT7, {"@POS  1 ABS= x\r\n"}, false, 0},
+        {CTRL_SZX, {"1LOG +\r\n", "1FCPOS  250 \r\n"}, true, 250},
+        {CTRL_SZX, {"1LOG +\r\n", "1FCPOS -250\r\r\n"}, true, -250},
+        {CTRL_SZX, {"1LOG +\r\n", "1FCPOS250\r\n"}, false, 0},
+        {CTRL_STM6, {"0 DOUT: 0\r\n", "0 READ:0,0,0.1\r\n", "0 GETSTS: 0\r\n"}, true, -2000},
+        {CTRL_STM6, {"0 DOUT:+2\r\n", "0 READ:+0.1\r\r\n", "0 GETSTS:\r32 \r\n"}, true, -4000},
+        {CTRL_STM6, {"0 DOUT:0\r\n", "0 READ:0.0,0.0 0.1\r\n"}, false, 0},
+    };
+    TestClock clock;
+    for (const Case& c : cases) {
+        auto emu = StartOnCom1(MakeEmulator(ProtocolOf(c.type), FastOptions()));
+        Drive drive = Prepare(c.type);
+        for (const auto& reply : c.replies)
+            emu->QueueReply(reply);
+        int pos = 0;
+        EXPECT_EQ(drive.position(&pos) != FALSE, c.ok) << c.replies.back();
+        EXPECT_EQ(pos, c.pos) << c.replies.back();
+    }
 }
 
 TEST(Stm6Reading, ReadingsBetweenPulsesAreCutAndReadingsOnThemKept) {

@@ -92,9 +92,11 @@ TEST(LineFaultSwitch, TheControllerChosenAfterAFaultGetsThePort) {
     }
 }
 
-// A reply that lost a byte and no longer has its protocol's form is no answer: the read fails
+// A reply that lost a byte where its protocol's layout fixes one is no answer: the read fails
 // rather than report the value the damage made. (The fixed lines of the MMC-2, MS-C2 and QT-CM2
-// lost a digit; the others: a digit of a padded field, a code digit, a decimal, a line feed.)
+// lost a digit; the QT-CD1 and MⅡ their state letter; the SZX the blank before its number, the
+// CT-7 the '=' of its word, the STM6 a comma of its reading; the Motor-Focus System a line feed,
+// running a repeated older reply into the answer.)
 TEST_P(LineFault, AReplyThatBrokeItsFormIsNoAnswer) {
     TestClock clock;
     auto emu = StartOnCom1(MakeEmulator(ProtocolOf(GetParam()), FastOptions()));
@@ -105,13 +107,13 @@ TEST_P(LineFault, AReplyThatBrokeItsFormIsNoAnswer) {
         {},
         {"        0,     161,K,K,R\r\n"},
         {"        0K,     161K\r\n"},
-        {"7003 -1610\r\n"},
-        {"1LOG +\r\n", "1FCPOS 1510\r1FCPOS 1610\r\n"}, // after a repeat of an older reply
-        {"0 DOUT:0\r\n", "0 READ:0.000000000,0.000000000,-0.00500000\r\n"},
-        {"     161K\r\n"},
+        {"70032 -1510\r70032 -1610\r\n"},
+        {"1LOG +\r\n", "1FCPOS1610\r\n"},
+        {"0 DOUT:0\r\n", "0 READ:0.000000000,0.000000000-0.080500000\r\n"},
+        {"     1610\r\n"},
         {"        0K,     161K\r\n"},
-        {"@POS  1 ABS=-1510\r@POS  1 ABS=-1610\r\n"}, // after a repeat of an older reply
-        {"     161K\r\n"},
+        {"@POS  1 ABS-1610\r\n"},
+        {"     1610\r\n"},
     };
     for (const auto& line : damaged[GetParam()])
         emu->QueueReply(line);
@@ -134,7 +136,7 @@ struct BareReader {
         int value = 0;
         if (type == CTRL_CT7) {
             if (!link.QueryPrefixed("@POS 1 ?\r\n", "@POS  1 ABS=", line) ||
-                !ParseWholeInt(line, 0, line.size(), &value))
+                !ParseIntField(line, 0, line.size(), &value))
                 return false;
             *pos = -value;
             return true;
