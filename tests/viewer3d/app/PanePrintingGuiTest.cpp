@@ -314,6 +314,11 @@ TEST_F(PanePrintingGui, ThePreviewKeepsEveryLineOfTheMeasuringOverlayAtEachZoom)
 // each rendering of the preview, nor the document's box of each picture), and again once a page
 // was drawn whole since.
 TEST_F(PanePrintingGui, APageShortOfMemoryShowsWhatItCouldDrawAndTellsTheMemoryMessageOnce) {
+    // The page's fonts at the printer's resolution are sorted once beforehand: the toolkit sorts a
+    // new font set on a thread of its own, which it cannot start under the limit (and then ends
+    // the process), as it does in a program whose preview found its fonts ready.
+    ASSERT_TRUE(printedPage(600).IsOk());
+    ui::testing::ProcessPending();
     for (size_t told : {1, 2}) {
         {
             ScopedAddressSpaceLimit limit(uint64_t(24) << 20); // below the pictures and the headroom
