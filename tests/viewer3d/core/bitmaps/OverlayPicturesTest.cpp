@@ -112,6 +112,9 @@ TEST(OverlayPictures, RampGivesContourLinesAtTheLevelColumnsInTheLevelColours) {
 // Near the memory limit the contour picture fits but its working grid of levels does not: the
 // picture is missing, and nothing is thrown at the action that asked for it.
 TEST(OverlayPictures, AContourPictureRefusedItsWorkingMemoryIsMissingWithoutAnException) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator ends the process where an allocation fails";
+#endif
     const int w = 4000, h = 3000; // the picture 36 MB, its grid of levels 48 MB
     HDIB heights = heightMap(w, h, kKindGrey8, [](int x, int y) { return (x + y) % 200; });
     ASSERT_NE(heights, nullptr);

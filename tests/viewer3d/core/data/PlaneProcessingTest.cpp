@@ -105,6 +105,7 @@ TEST(PlaneProcessingTest, SmoothingKeepsConstantsAndBorders) {
     EXPECT_FALSE(SmoothHeightImage(spike, 0, 4));
     GlobalFree(spike);
 
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer's allocator ends the process where one fails
     // Near the memory limit its unsmoothed copy is refused: the image stays as it was, and
     // nothing is thrown at the user's action.
     HDIB large = filled(4000, 3000, kKindGrey16, 1000); // 24 MB; its copy 48 MB
@@ -123,6 +124,7 @@ TEST(PlaneProcessingTest, SmoothingKeepsConstantsAndBorders) {
     }
     EXPECT_EQ(Sample(large, 100, 100), 9000);
     GlobalFree(large);
+#endif
 }
 
 TEST(PlaneProcessingTest, LoadCentresLinesRepairsStateAndTakesParameters) {
