@@ -335,6 +335,8 @@ public:
     // memory (a printed page tells it once, after the page).
     int MakeContourImage(const RECT* target, bool* refused);
     int MakeBinaryImage(const RECT* target, bool* refused);
+    // One of the two made, a refusal told with message 9204.
+    int MakeTold(int (View3dData::*make)(const RECT*, bool*), const RECT* target);
     // The contour and slice pictures and their fitted height images freed (a printed page's,
     // made at the printer's resolution, are not kept); the panes make theirs at their next paint.
     void FreeOverlayPictures();

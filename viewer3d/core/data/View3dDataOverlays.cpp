@@ -94,20 +94,20 @@ int View3dData::MakeBinaryImage(const RECT* target, bool* refused) {
     return 1;
 }
 
-int View3dData::BuildContourImage(const RECT* target) {
+int View3dData::MakeTold(int (View3dData::*make)(const RECT*, bool*), const RECT* target) {
     bool refused = false;
-    const int made = MakeContourImage(target, &refused);
+    const int made = (this->*make)(target, &refused);
     if (refused)
         ShowProcessingMessage(bxid::str::CannotCreateImage);
     return made;
 }
 
+int View3dData::BuildContourImage(const RECT* target) {
+    return MakeTold(&View3dData::MakeContourImage, target);
+}
+
 int View3dData::BuildBinaryImage(const RECT* target) {
-    bool refused = false;
-    const int made = MakeBinaryImage(target, &refused);
-    if (refused)
-        ShowProcessingMessage(bxid::str::CannotCreateImage);
-    return made;
+    return MakeTold(&View3dData::MakeBinaryImage, target);
 }
 
 void View3dData::FreeOverlayPictures() {
