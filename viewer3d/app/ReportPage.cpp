@@ -230,13 +230,18 @@ ReportPage PrintReportPage(CView3dFrm* frame, wxDC& dc, int pageWidth, int pageH
         }
     };
 
-    if (mode == v3d::kScreen3d) {
+    // The texture in the first cell, with the region of the pane that shows it.
+    auto textureCell = [&](int pane) {
         inCell([&] {
             int w = 0, h = 0;
             RECT fit = drawFitted(dc, page, colour, page.cells.cell[0], &w, &h);
             page.drawn[0] = !isEmpty(fit);
-            drawRegion(dc, dynamic_cast<CImageVw*>(frame->GetPaneWindow(kPaneImage)), fit, w, h);
+            drawRegion(dc, dynamic_cast<CImageVw*>(frame->GetPaneWindow(pane)), fit, w, h);
         });
+    };
+
+    if (mode == v3d::kScreen3d) {
+        textureCell(kPaneImage);
 
         // The contour and slice pictures are made for their cells (one refused is told with the
         // page's memory message, after the page) and freed after them; the panes make theirs
@@ -280,12 +285,7 @@ ReportPage PrintReportPage(CView3dFrm* frame, wxDC& dc, int pageWidth, int pageH
         return page;
     }
 
-    inCell([&] {
-        int w = 0, h = 0;
-        RECT fit = drawFitted(dc, page, colour, page.cells.cell[0], &w, &h);
-        page.drawn[0] = !isEmpty(fit);
-        drawRegion(dc, dynamic_cast<CImageVw*>(frame->GetPaneWindow(kPaneMeasureImage)), fit, w, h);
-    });
+    textureCell(kPaneMeasureImage);
 
     inCell([&] {
         HDIB measure = doc->regionCut[1]
