@@ -1,5 +1,7 @@
 #include "devices/serial/LeicaMFSCtrl.h"
 
+#include <cctype>
+
 BOOL CLeicaMFSCtrl::Open(int port, int baud, int data, int parity, int stop, int flow) {
     return m_Link.StoreAndTry(port, baud, data, parity, stop, flow);
 }
@@ -11,7 +13,12 @@ BOOL CLeicaMFSCtrl::Close(int /*autoConnect*/) {
 
 bool CLeicaMFSCtrl::ParsePosition(const std::string& line, int* controllerPos) {
     // The number read from the seventh character; what stands before it, and the length, are the
-    // controller's. A line that ran into the next one is no reply (two would count as one).
+    // controller's. A line that ran into the next one is no reply (two would count as one). The
+    // number begins there: a digit or sign just before it is the number of a line that lost a
+    // character of its code or its blank, whose tail would read as another position.
+    if (line.size() > 5 &&
+        (std::isdigit(static_cast<unsigned char>(line[5])) || line[5] == '+' || line[5] == '-'))
+        return false;
     return EndsOnce(line) && ParseIntField(line, 6, line.size(), controllerPos);
 }
 

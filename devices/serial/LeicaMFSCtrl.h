@@ -18,7 +18,8 @@ public:
     BOOL WaitStop() override;
     // The controller position of a reply line: the number read from its seventh character
     // (blanks, an optional sign, digits; what follows is not part of it), whatever stands before
-    // it and whatever the length. A line without a number there, or with a CR before its end (it
-    // ran into the next one), is no position.
+    // it and whatever the length. A line without a number there, with a digit or sign just before
+    // it (the number began earlier), or with a CR before its end (it ran into the next one), is no
+    // position.
     static bool ParsePosition(const std::string& line, int* controllerPos);
 };

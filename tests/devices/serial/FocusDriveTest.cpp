@@ -190,6 +190,8 @@ TEST_F(MfsTest, AShortReplyIsNotAPosition) {
         {"70032 1234\r\r\n", true, 1234},
         {"70032\r\n", false, 0},        {"700321\r\n", false, 0},      {"70032 ab\r\n", false, 0},
         {"70032 -161\r70032 -162\r\n", false, 0},
+        // A character of the code or the blank lost: the number begins before the seventh.
+        {"7032 1234\r\n", false, 0},  {"7032 -35\r\n", false, 0},    {"7003235\r\n", false, 0},
     };
     for (const Case& c : cases) {
         int controller = 0;
