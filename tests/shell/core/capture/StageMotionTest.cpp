@@ -233,7 +233,9 @@ TEST_F(StageMotionTest, AfterADebtGivenUpNoPositionIsKeptUntilAMoveEndsAtItsTarg
     ASSERT_EQ(emu.ProgramPosition(), 50);
     emu.QueueReply(before);
     emu.QueueReply(before);
+    const size_t asked = emu.Commands().size();
     EXPECT_FALSE(motion.RecordZ());
+    EXPECT_EQ(emu.Commands().size(), asked); // refused before a query goes out
     EXPECT_EQ(motion.LastFailure(), static_cast<UINT>(vtid::str::WrongController));
     // The late lines go to single reads (a Z shown, not kept).
     for (int i = 0; i < 2; ++i)
