@@ -1,14 +1,17 @@
 // recorded_z_bench: how often a Z that the capture windows keep is wrong, through the stage motion
-// (StageMotion) on every driver, against a line that drops 1 % of its bytes both ways and against
-// a controller that sends every reply 12 s or 15 s late. A kept Z (RecordZ: a start or an end of
-// the range, a listed position; the manual height, the Z calibration's points and a zero are
-// taken the same way) needs two reads that agree; --single measures the single read (ReadZ)
+// (StageMotion) on every driver, against a line that drops 1 % of its bytes both ways, a controller
+// that sends every reply N s late (lateN: late12, late15, late20, late25, ...), and a controller
+// that stops for 3 to 5 s during each move and then goes on (pause). A kept Z (RecordZ: a start or
+// an end of the range, a listed position; the manual height, the Z calibration's points and a zero
+// are taken the same way) needs two reads that agree; --single measures the single read (ReadZ)
 // instead, under the same faults. Each cycle moves the drive through the service (the move may
 // fail under the fault), lets the emulated axis come to rest and reads once (--at-once: reads at
 // once after the move, as a user who meets 878 and keeps the position); a read that succeeds with
-// another count than the emulator's is wrong.
-//   recorded_z_bench [--single] [--at-once] [--cycles N] [--late-cycles N] [drop|late12|late15...]
-//   (default: 80 cycles with dropped bytes, 6 with late replies, every fault)
+// another count than the emulator's is wrong. --targets A,B sends the drive to Z A and Z B in turn
+// (a wait's late polls then come from the same place two moves before).
+//   recorded_z_bench [--single] [--at-once] [--cycles N] [--late-cycles N] [--targets A,B]
+//                    [drop|lateN|pause...]
+//   (default: 80 cycles with dropped bytes, 6 with late replies or pauses, drop late12 late15)
 // Each driver runs in a process of its own against an emulator of its own, side by side.
 #include "bench/latereply/BenchDrive.h"
 #include "devices/serial/XyTblCtrl.h"
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,7 +40,13 @@ struct Result {
     bool measured = false;
 };
 
-Result Measure(int type, const std::string& fault, int cycles, bool single, bool atOnce) {
+// Z A and Z B in turn, or none for the default course.
+struct Targets {
+    bool given = false;
+    double a = 0, b = 0;
+};
+
+Result Measure(int type, const std::string& fault, int cycles, bool single, bool atOnce, Targets targets) {
     Result result;
     if (type > CTRL_MII) // the PAT-001 has no controller type of the capture windows
         return result;
@@ -67,13 +77,24 @@ Result Measure(int type, const std::string& fault, int cycles, bool single, bool
         },
         [](int) {});
     (void)motion.ReadZ(StageMotion::Report::Caller); // the STM6 learns its step on a clean line
+    std::mt19937 pauses(static_cast<unsigned>(type) * 7919u + 1u);
     if (fault == "drop")
         emu->SetDroppedBytes(0.01, 17);
-    else
-        emu->SetReplyDelay(fault == "late12" ? 12000 : 15000);
+    else if (fault != "pause")
+        emu->SetReplyDelay(static_cast<unsigned>(std::atoi(fault.c_str() + 4)) * 1000u);
     const auto start = Clock::now();
     for (int i = 0; i < cycles; ++i) {
-        const double z = (i % 2 ? -1 : 1) * (20.0 + 15.0 * (i % 8));
+        const double z = targets.given ? (i % 2 ? targets.b : targets.a) : (i % 2 ? -1 : 1) * (20.0 + 15.0 * (i % 8));
+        std::thread pause;
+        if (fault == "pause") {
+            // The controller stops a while after the move went out.
+            const unsigned ms = std::uniform_int_distribution<unsigned>(3000, 5000)(pauses);
+            const unsigned after = std::uniform_int_distribution<unsigned>(0, 1500)(pauses);
+            pause = std::thread([&emu, ms, after] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(after));
+                emu->Pause(ms);
+            });
+        }
         (void)motion.MoveToZ(type == CTRL_STM6 ? z * 0.05 : z, StageMotion::Report::Caller);
         const auto rest = Clock::now() + std::chrono::seconds(30);
         while (!atOnce && emu->AxisMoving() && Clock::now() < rest)
@@ -83,6 +104,8 @@ Result Measure(int type, const std::string& fault, int cycles, bool single, bool
         result.good += r ? 1 : 0;
         result.wrong += r && r->pulses != emu->ProgramPosition() ? 1 : 0;
         result.refused += r ? 0 : 1;
+        if (pause.joinable())
+            pause.join();
     }
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     result.measured = true;
@@ -99,6 +122,7 @@ int main(int argc, char** argv) {
     int lateCycles = 6;
     bool single = false;
     bool atOnce = false;
+    Targets targets;
     std::vector<std::string> faults;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -110,12 +134,16 @@ int main(int argc, char** argv) {
             cycles = std::atoi(argv[++i]);
         } else if (a == "--late-cycles" && i + 1 < argc) {
             lateCycles = std::atoi(argv[++i]);
-        } else if (a == "drop" || a == "late12" || a == "late15") {
+        } else if (a == "--targets" && i + 1 < argc &&
+                   std::sscanf(argv[i + 1], "%lf,%lf", &targets.a, &targets.b) == 2) {
+            targets.given = true;
+            ++i;
+        } else if (a == "drop" || a == "pause" || (a.rfind("late", 0) == 0 && std::atoi(a.c_str() + 4) > 0)) {
             faults.push_back(a);
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--single] [--at-once] [--cycles N] [--late-cycles N] "
-                         "[drop|late12|late15...]\n",
+                         "usage: %s [--single] [--at-once] [--cycles N] [--late-cycles N] [--targets A,B] "
+                         "[drop|lateN|pause...]\n",
                          argv[0]);
             return 2;
         }
@@ -126,7 +154,7 @@ int main(int argc, char** argv) {
                 "driver", "wrong", "good", "refused", "time s");
     for (const std::string& fault : faults) {
         const int n = fault == "drop" ? cycles : lateCycles;
-        RunEveryDriver<Result>([&](int type) { return Measure(type, fault, n, single, atOnce); },
+        RunEveryDriver<Result>([&](int type) { return Measure(type, fault, n, single, atOnce, targets); },
                                [&](int type, const Result* r) {
                                    if (r && r->measured)
                                        std::printf("%-7s %-8s %6d %6d %8d %8.0f\n", fault.c_str(),

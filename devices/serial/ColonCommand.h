@@ -75,7 +75,7 @@ public:
     BOOL WaitStop();
 
     CSerialPort& Port() { return m_Link.port; }
-    const ControllerLink& Link() const { return m_Link; }
+    ControllerLink& Link() { return m_Link; }
 
 protected:
     // Begins a command round, runs `body` when the connection is there and ends the round; TRUE

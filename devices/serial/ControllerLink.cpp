@@ -65,7 +65,7 @@ void ControllerLink::Store(int portIndex, int baud, int data, int parity, int st
         held_ = false;
         port.Close();
     } else if (port.HasHandle()) {
-        port.PurgeRx(); // a connection held by the driver: what waits on it belongs to the old one
+        Drain(); // a connection held by the driver: what waits on it belongs to the old one
     }
     ForgetOwed();
     unsure_ = false;
@@ -161,6 +161,7 @@ void ControllerLink::Owe(const std::string& prefix, int count, const LineCheck& 
         outSinceMove_ = true;
         heard_ = GetTickCount();
         NoteTrouble();
+        ledger_.Unanswered();
     }
 }
 
@@ -176,7 +177,7 @@ void ControllerLink::ExpireDebt() {
     if (!owed_.empty() && TicksSince(heard_) > kLateReplyMs) {
         ForgetOwed();
         MarkUnsure();
-        debtGivenUp_ = givenUpSinceMove_ = true;
+        ledger_.GaveUp();
     }
 }
 
@@ -190,6 +191,7 @@ int ControllerLink::NextLine(DWORD start, DWORD limitMs, std::string& line) {
         return -1;
     }
     if (n == 1) {
+        LineCame(line);
         // The first owed reply this line can be is no longer owed; a line no owed reply can be
         // (noise, a "?" or an "OK" sent unasked) changes nothing.
         const std::string text = Stripped(line);
@@ -249,10 +251,41 @@ bool ControllerLink::Wary() const {
 }
 
 void ControllerLink::Purge() {
-    if (!lines_.text.empty() || port.Pending() > 0)
+    if (Drain())
         MarkUnsure();
-    port.PurgeRx();
+}
+
+bool ControllerLink::Drain() {
+    std::string text = lines_.text;
     lines_.Clear();
+    // What is there now, not what keeps coming (a controller sending without end).
+    DWORD left = port.Pending();
+    const bool any = !text.empty() || left > 0;
+    char buffer[512];
+    while (left > 0) {
+        // The bytes are there: the read returns at once.
+        const int got = port.Read(buffer, static_cast<int>(left < sizeof buffer ? left : sizeof buffer));
+        if (got <= 0)
+            break;
+        text.append(buffer, static_cast<size_t>(got));
+        left -= static_cast<DWORD>(got) < left ? static_cast<DWORD>(got) : left;
+    }
+    // A part of a line is dropped; its end, when it comes, is counted as the line it is.
+    for (size_t from = 0, end = 0; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+        LineCame(text.substr(from, end + 1 - from));
+    return any;
+}
+
+void ControllerLink::LineCame(const std::string& raw) {
+    if (!IsNoise(Stripped(raw)))
+        ledger_.Came();
+}
+
+bool ControllerLink::SendQuery(const char* command, int lines) {
+    if (!Send(command))
+        return false;
+    ledger_.Sent(lines);
+    return true;
 }
 
 bool ControllerLink::AwaitOwed(DWORD capMs) {
@@ -291,10 +324,9 @@ bool ControllerLink::GetInStep(const std::string& prefix) {
             }
         if (telling) {
             // Every line before its answer is discarded; its answer comes after every owed one.
-            port.PurgeRx();
-            lines_.Clear();
+            Drain();
             std::string rest;
-            if (!Send(telling->first.c_str()))
+            if (!SendQuery(telling->first.c_str()))
                 return false;
             int n = NextPrefixed(GetTickCount(), kReplyTimeoutMs, telling->second, rest);
             if (n == -1)
@@ -337,7 +369,7 @@ bool ControllerLink::Query(const char* command, std::string& line, const LineChe
         // came before it); getting back in step, the one answer must be followed by a quiet reply
         // time.
         const bool resync = unsure_;
-        if (!Send(command))
+        if (!SendQuery(command))
             return false;
         const DWORD sent = GetTickCount();
         std::string got;
@@ -346,6 +378,8 @@ bool ControllerLink::Query(const char* command, std::string& line, const LineChe
         while (count == 0 && n == 1) {
             std::string raw;
             n = lines_.Next(port, sent, kReplyTimeoutMs, raw, kReplyLineMax);
+            if (n == 1)
+                LineCame(raw);
             if (n == 1 || n == -2) {
                 heard_ = GetTickCount();
                 answered = true;
@@ -378,8 +412,10 @@ bool ControllerLink::Query(const char* command, std::string& line, const LineChe
                 return false;
             }
             heard_ = GetTickCount();
-            if (n == 1)
+            if (n == 1) {
+                LineCame(raw);
                 NoteTrouble(); // a second line after the answer: a repeated reply or a stray one
+            }
             if (n == 1 && taken(raw)) {
                 got = raw;
                 ++count;
@@ -420,7 +456,7 @@ bool ControllerLink::QueryPrefixed(const char* command, const std::string& prefi
         return false;
     // A repeat of the last reply could be taken for this one's answer when it has the same word.
     const bool repeatable = BeginsWith(lastLine_, prefix);
-    if (!Send(command))
+    if (!SendQuery(command, lines))
         return false;
     int n = NextPrefixed(GetTickCount(), kReplyTimeoutMs, prefix, rest);
     if (n == 1) {
@@ -459,7 +495,6 @@ bool ControllerLink::ReadPrefixed(const std::string& prefix, std::string& rest) 
 
 void ControllerLink::BeginMotion() {
     outSinceMove_ = !owed_.empty();
-    givenUpSinceMove_ = false;
     axes_[0].moved = axes_[1].moved = false;
 }
 
@@ -494,10 +529,33 @@ void ControllerLink::WaitEnded(int axis, bool ok, int pos) {
     AxisMotion& a = axes_[axis & 1];
     a.atKnown = ok;
     a.at = pos;
-    // Replies come in order: once an answer to the wait's own poll showed the drive at rest at the
-    // target it was sent to, what follows it answers polls made after the drive got there.
-    if (ok && a.moved && a.known && !givenUpSinceMove_ && InStep())
-        debtGivenUp_ = false;
+}
+
+bool ControllerLink::KeptReadsTrusted() {
+    // What came since the last read is read as the next query would: counted off what is owed, or
+    // else taken for lines that came unasked.
+    if (port.HasHandle() && !port.LineLost()) {
+        if (!owed_.empty())
+            AwaitOwed(0);
+        else if (!lines_.text.empty() || port.Pending() > 0)
+            Purge();
+    }
+    return ledger_.Trusted();
+}
+
+bool ControllerLink::NearTarget(int axis, int pos) const {
+    const AxisMotion& a = axes_[axis & 1];
+    const long long diff = static_cast<long long>(pos) - a.target;
+    return a.moved && a.known && diff <= resolution && -diff <= resolution;
+}
+
+bool ControllerLink::PositionSettles(int axis, DWORD pauseMs, const std::function<BOOL(int*)>& read) {
+    int at = 0;
+    const bool settled = WaitPositionSettled(
+        port, pauseMs, read, &at, [this, axis](int pos) { return EndAgrees(axis, pos); },
+        [this, axis](int pos) { return NearTarget(axis, pos); }, resolution);
+    WaitEnded(axis, settled, at);
+    return settled;
 }
 
 bool ReadReplyLine(CSerialPort& port, std::string& line) {
@@ -561,19 +619,26 @@ bool EndsOnce(const std::string& line) {
 }
 
 bool WaitPositionSettled(CSerialPort& port, DWORD pauseMs, const std::function<BOOL(int*)>& read,
-                         int* settled, const std::function<bool(int)>& atTarget) {
+                         int* settled, const std::function<bool(int)>& atTarget,
+                         const std::function<bool(int)>& nearTarget, int resolution) {
+    // At the target a reading may flicker by the drive's resolution at rest; elsewhere it must
+    // repeat exactly, so that a drive still moving is never taken for one at rest.
+    const auto agree = [&](int a, int b) {
+        const long long diff = static_cast<long long>(a) - b;
+        return diff == 0 || (nearTarget && nearTarget(a) && nearTarget(b) && diff <= resolution && -diff <= resolution);
+    };
     DWORD start = GetTickCount();
     int last = 0;
     if (!read(&last))
         return false;
-    int equal = 0; // readings in a row equal to the one before
+    int equal = 0; // readings in a row that agree with the one before
     for (;;) {
         if (pauseMs > 0)
             Sleep(pauseMs);
         int now = 0;
         if (!read(&now))
             return false;
-        equal = now == last ? equal + 1 : 0;
+        equal = agree(now, last) ? equal + 1 : 0;
         if (equal > 0) {
             if (settled)
                 *settled = now;

@@ -11,6 +11,7 @@
 // one held across commands, and so is a held connection whose open or set-up failed.
 #pragma once
 
+#include "devices/serial/ReplyLedger.h"
 #include "devices/serial/SerialPort.h"
 
 #include <functional>
@@ -154,16 +155,17 @@ struct ControllerLink {
     // is unknown (a jog), or `pos` is within the resolution of the target.
     bool EndAgrees(int axis, int pos) const;
     // The wait of the motion ended (`ok`) at `pos`, or failed (the position is then unknown).
-    // A wait that ended at the known target of its axis, in step, with no debt given up since the
-    // motion was sent, clears the record of a debt given up (KeptReadsTrusted).
     void WaitEnded(int axis, bool ok, int pos);
-    // Whether a position read now may be kept: false once the link has given up a debt (ended
-    // owed replies as lost after kLateReplyMs of quiet), until a wait clears it (WaitEnded). A
-    // controller that answers later than that still sends the replies, and the link, back in step
-    // by a late line followed by quiet, takes each of them for the answer to a later query: reads
-    // that agree may all be answers to polls made before the drive last moved. A wait that ended
-    // at its target was answered by polls made once the drive had got there.
-    bool KeptReadsTrusted() const { return !debtGivenUp_; }
+    // The wait for the end of the motion of `axis` by position polling (WaitPositionSettled with
+    // the axis's target and the drive's resolution); notes where it ended.
+    bool PositionSettles(int axis, DWORD pauseMs, const std::function<BOOL(int*)>& read);
+    // Whether a position read now may be kept: the reply ledger (ReplyLedger) knows that every
+    // line the link takes answers its own query. After the link gave owed replies up, a controller
+    // that answers later than it waits still sends them, and the link takes each for the answer
+    // to a later query, until the count of lines closes or the ledger's bound has passed. The lines
+    // that came since the last read are counted first (nothing is sent).
+    bool KeptReadsTrusted();
+    const ReplyLedger& Ledger() const { return ledger_; }
 
 private:
     // Gets the link back in step for a query whose reply begins with `prefix` when an owed reply
@@ -179,11 +181,20 @@ private:
     void ExpireDebt();
     // Discards what is pending; something waiting means the link is not sure to be in step.
     void Purge();
+    // Reads what is waiting now and counts its whole lines (LineCame); a part of a line is dropped.
+    // True when anything was waiting.
+    bool Drain();
+    // A reply line came, by whatever read: the ledger counts it unless it is never an answer.
+    void LineCame(const std::string& raw);
+    // Sends a query owed `lines` reply lines.
+    bool SendQuery(const char* command, int lines = 1);
     // The line showed trouble now (NoteTrouble); the link is also out of step (MarkUnsure).
     void NoteTrouble();
     void MarkUnsure();
     // Whether an answer in step is followed by the look for a repeated one (kAnswerGraceMs).
     bool Wary() const;
+    // Whether `pos` is within the resolution of the known target of the last motion of `axis`.
+    bool NearTarget(int axis, int pos) const;
     // Reads for `ms` and returns true when no byte came; a line that came is counted off.
     bool QuietFor(DWORD ms);
     // Notes that `count` replies are owed.
@@ -209,8 +220,7 @@ private:
     bool unsure_ = false;  // a line came that the link could not place, or the debt ended
     bool held_ = false;
     bool outSinceMove_ = false;
-    bool debtGivenUp_ = false;      // a debt was given up and no wait has cleared it since
-    bool givenUpSinceMove_ = false; // a debt was given up since the last motion was sent
+    ReplyLedger ledger_; // kept across a reconnect and a replug: a late line may still come
     AxisMotion axes_[2];
 };
 
@@ -236,9 +246,13 @@ bool EndsOnce(const std::string& line);
 
 // The wait for the end of a motion by position polling: reads the position, then again every
 // `pauseMs` (0: at once) until two readings in a row agree and `atTarget` takes the reading (true,
-// the reading in `*settled`). Two equal readings that `atTarget` refuses are read once more: a
-// third equal one ends the wait with false (the motion stopped elsewhere, or never began), another
+// the reading in `*settled`). Two readings agree when they are equal, or when both are within
+// `resolution` of the motion's known target and of each other (`nearTarget`: a drive whose last
+// digit flickers at rest); elsewhere only equal readings do, so that a drive still moving is not
+// taken for one at rest. Two agreeing readings that `atTarget` refuses are read once more: a third
+// agreeing one ends the wait with false (the motion stopped elsewhere, or never began), another
 // goes on polling (one of the two was a repeated reply). A failed read, or 30000 ms, ends the wait
 // with false; stopping the motion is the caller's.
 bool WaitPositionSettled(CSerialPort& port, DWORD pauseMs, const std::function<BOOL(int*)>& read,
-                         int* settled = nullptr, const std::function<bool(int)>& atTarget = {});
+                         int* settled = nullptr, const std::function<bool(int)>& atTarget = {},
+                         const std::function<bool(int)>& nearTarget = {}, int resolution = 0);

@@ -1,12 +1,7 @@
 #include "devices/serial/FocusDrive.h"
 
 bool CFocusDrive::PositionSettles(DWORD pauseMs) {
-    int at = 0;
-    bool settled = WaitPositionSettled(
-        m_Link.port, pauseMs, [this](int* pos) { return GetPosition(pos); }, &at,
-        [this](int pos) { return m_Link.EndAgrees(0, pos); });
-    m_Link.WaitEnded(0, settled, at);
-    return settled;
+    return m_Link.PositionSettles(0, pauseMs, [this](int* pos) { return GetPosition(pos); });
 }
 
 void CFocusDrive::NoteMove(int target) {

@@ -32,7 +32,7 @@ public:
     virtual void Release() { m_Link.Release(); }
 
     CSerialPort& Port() { return m_Link.port; }
-    const ControllerLink& Link() const { return m_Link; }
+    ControllerLink& Link() { return m_Link; }
 
 protected:
     // Polls the position (each read on its own connection) until two readings in a row agree,

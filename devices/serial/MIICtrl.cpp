@@ -80,15 +80,10 @@ BOOL CMIICtrl::GoHome() {
 }
 
 BOOL CMIICtrl::WaitStop() {
-    int at = 0;
-    bool settled = WaitPositionSettled(
-        m_Link.port, kSettlePauseMs,
-        [this](int* pos) {
-            int unused = 0;
-            return GetPosition(pos, &unused);
-        },
-        &at, [this](int pos) { return m_Link.EndAgrees(0, pos); });
-    m_Link.WaitEnded(0, settled, at);
+    const bool settled = m_Link.PositionSettles(0, kSettlePauseMs, [this](int* pos) {
+        int unused = 0;
+        return GetPosition(pos, &unused);
+    });
     if (settled)
         return TRUE;
     Stop();

@@ -21,7 +21,7 @@ CColonCtrl* CXyTblCtrl::ColonDriver() {
     }
 }
 
-const ControllerLink* CXyTblCtrl::Link() {
+ControllerLink* CXyTblCtrl::Link() {
     if (CFocusDrive* drive = FocusDrive())
         return &drive->Link();
     if (CColonCtrl* driver = ColonDriver())
@@ -30,12 +30,12 @@ const ControllerLink* CXyTblCtrl::Link() {
 }
 
 int CXyTblCtrl::Resolution() {
-    const ControllerLink* link = Link();
+    ControllerLink* link = Link();
     return link ? link->resolution : 0;
 }
 
 bool CXyTblCtrl::KeptReadsTrusted() {
-    const ControllerLink* link = Link();
+    ControllerLink* link = Link();
     return link && link->KeptReadsTrusted();
 }
 

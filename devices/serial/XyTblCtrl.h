@@ -86,7 +86,7 @@ public:
     // the others none).
     int Resolution();
     // Whether a position read now may be kept (ControllerLink::KeptReadsTrusted): false while the
-    // driver's link has given up a debt that no wait at a target has cleared since; false for none.
+    // driver's link doubts that its answers answer their own queries; false for none.
     bool KeptReadsTrusted();
 
     // The settings of the last successful open (for the callers that open again with them).
@@ -109,7 +109,7 @@ private:
     // The driver of the selected stage controller (MMC-2, MS-C2, QT, MⅡ); null for the others.
     CColonCtrl* ColonDriver();
     // The link of the selected driver; null for none.
-    const ControllerLink* Link();
+    ControllerLink* Link();
     void ReleaseOtherDrivers();
 
     int m_nType = 0;

@@ -213,6 +213,11 @@ void ControllerEmulator::SetSilentFor(unsigned ms) {
     }
 }
 
+void ControllerEmulator::Pause(unsigned ms) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pausedUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
+
 bool ControllerEmulator::SilentNow() const {
     return std::chrono::steady_clock::now() < silentUntil_;
 }
@@ -575,6 +580,15 @@ void ControllerEmulator::Serve() {
                 replugSeen_.notify_all();
             }
             PlugInWhenDue();
+        }
+        bool paused = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            paused = std::chrono::steady_clock::now() < pausedUntil_;
+        }
+        if (paused) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
         }
         pollfd p{master_, POLLIN, 0};
         int r = ::poll(&p, 1, 5);

@@ -126,6 +126,10 @@ public:
     // (what comes in is dropped unread and unlogged), sends nothing, and the replies it still
     // owed are gone. A motion that was running goes on. 0 ends a spell.
     void SetSilentFor(unsigned ms);
+    // A controller that stops for `ms` and then goes on (a process stopped and continued): it
+    // reads nothing and sends nothing meanwhile; once it goes on, it takes what came in and sends
+    // what it owes, in order.
+    void Pause(unsigned ms);
     // A replug of the USB adapter: the pseudo terminal goes away (a client holding it gets a
     // hang-up: its reads fail or end, its writes fail) together with its LinkPath, and `gapMs`
     // later (at once for 0) a new one comes up, under a new SlavePath and at the same LinkPath,
@@ -261,6 +265,7 @@ private:
     ReplyForms forms_ = ReplyForms::Usual;
     std::mt19937 formRandom_;
     std::chrono::steady_clock::time_point silentUntil_{};
+    std::chrono::steady_clock::time_point pausedUntil_{};
     bool replugWanted_ = false;
     bool replugDone_ = false;
     bool replugOk_ = false;

@@ -15,9 +15,11 @@
 // manual capture's height, a point of the Z calibration, a zero) is taken only from two reads in
 // a row that agree within the drive's resolution (the later one kept; a drive that crept is read
 // again, a few times): a single read may be an earlier poll's answer that came late, or a line
-// that lost a byte. And it is taken only while the link answers in order: after it gave up a debt
-// (a controller answering later than the link waits), every read may be a late answer to a poll
-// made before the drive last moved, until a motion ends at its target.
+// that lost a byte. And it is taken only while the link knows its answers answer their own
+// queries: after it gave up a debt (a controller answering later than the link waits), every read
+// may be a late answer to a poll made before the drive last moved, until every line owed has come
+// or the link has taken what it gave up as lost for good (CXyTblCtrl::KeptReadsTrusted). That
+// ends by itself, with no move, once the controller answers again.
 //
 // Moves and steps are actions the user stops with Esc or the right mouse button (AbortKeyScope):
 // a press seen at any time in one stops it at its next wait or before its next move, and such a
@@ -141,8 +143,8 @@ private:
     std::optional<StageReading> Read(int origin);
     // The count of a position to be kept: reads until two in a row agree within the drive's
     // resolution (and, `withStep`, on the STM6's step asked with each), the later one kept; at
-    // most kKeptReadsMax reads. Refused (878) when they do not, and while the link has given up
-    // a debt that no motion ended at its target has cleared (CXyTblCtrl::KeptReadsTrusted).
+    // most kKeptReadsMax reads. Refused (878) when they do not, and while the link doubts that
+    // its answers answer their own queries (CXyTblCtrl::KeptReadsTrusted).
     std::optional<int> KeptCount(bool withStep);
     // The reading of KeptCount(true) from `origin`.
     std::optional<StageReading> KeptReading(int origin);

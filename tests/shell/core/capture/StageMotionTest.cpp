@@ -16,8 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -25,11 +28,12 @@ namespace {
 class StageMotionTest : public ::testing::Test {
 protected:
     void TearDown() override { ::unsetenv("VANTOREL_COM1"); }
-    // The facade of `type` opened on the emulator as COM1 (its port held for the test).
-    bool Open(ControllerEmulator& emu, int type) {
-        if (!emu.Start())
+    // The facade of `type` opened on the emulator as COM1 (its port held for the test); with a
+    // `link`, COM1 names that link to the emulator's terminal, as a user names an adapter.
+    bool Open(ControllerEmulator& emu, int type, const std::string& link = "") {
+        if ((!link.empty() && !emu.SetLinkPath(link)) || !emu.Start())
             return false;
-        ::setenv("VANTOREL_COM1", emu.SlavePath().c_str(), 1);
+        ::setenv("VANTOREL_COM1", link.empty() ? emu.SlavePath().c_str() : link.c_str(), 1);
         xy.SetType(type);
         return xy.Open(0, 6, 1, 0, 0, 0) != 0;
     }
@@ -199,6 +203,10 @@ TEST_F(StageMotionTest, AKeptPositionPassesADitheringOrCreepingDriveAndIsTheLate
         EXPECT_EQ(motion.RecordZ().value_or(StageReading{}).pulses, emu.ProgramPosition());
         EXPECT_EQ(motion.RecordAxisZ().value_or(StageReading{}).pulses, emu.ProgramPosition());
         EXPECT_EQ(motion.RecordCount(), std::optional<int>(emu.ProgramPosition()));
+        // Its moves end at their targets, though no two readings there are equal.
+        emu.SetDitherAtRest(1);
+        EXPECT_TRUE(motion.MoveToZ(3.0));
+        EXPECT_TRUE(motion.Step(-1.0));
     }
     Mmc2Emulator emu(Options(8.0));
     ASSERT_TRUE(Open(emu, CTRL_MMC2));
@@ -216,10 +224,11 @@ TEST_F(StageMotionTest, AKeptPositionPassesADitheringOrCreepingDriveAndIsTheLate
 }
 
 // A move fails while the controller answers nothing (its replies lost), and the link gives its
-// debt up; a late line followed by quiet then answers each read: a status of before the move.
-// No kept Z is taken from such lines, also when the kept reads themselves had to give a debt up,
-// until a move has ended at its target.
-TEST_F(StageMotionTest, AfterADebtGivenUpNoPositionIsKeptUntilAMoveEndsAtItsTarget) {
+// debt up; a late line followed by quiet may then answer each read: a status of before the move.
+// No kept Z is taken from such lines (nothing is sent for it), also after a move that ended at its
+// target, a reconnect or a replug, nor when the kept reads themselves had to give a debt up; with
+// no move, it is taken again once no query has gone unanswered for the link's bound.
+TEST_F(StageMotionTest, AfterADebtGivenUpAPositionIsKeptOnlyOnceTheLostRepliesAreTakenAsLost) {
     TestClock clock;
     clock.RunScaled(kClockFactor);
     Mmc2Emulator emu(Options(8.0));
@@ -231,27 +240,70 @@ TEST_F(StageMotionTest, AfterADebtGivenUpNoPositionIsKeptUntilAMoveEndsAtItsTarg
     EXPECT_FALSE(motion.MoveToZ(50.0));
     emu.SetLostReplies(0.0, 1);
     ASSERT_EQ(emu.ProgramPosition(), 50);
-    emu.QueueReply(before);
-    emu.QueueReply(before);
+    clock.Jump(kLateReplyMs + 1); // the debt is given up, wherever the link looks next
     const size_t asked = emu.Commands().size();
     EXPECT_FALSE(motion.RecordZ());
     EXPECT_EQ(emu.Commands().size(), asked); // refused before a query goes out
-    EXPECT_EQ(motion.LastFailure(), static_cast<UINT>(vtid::str::WrongController));
-    // The late lines go to single reads (a Z shown, not kept).
-    for (int i = 0; i < 2; ++i)
-        (void)motion.ReadZ();
+    // A wait that ends at its target and a reconnect tell nothing of what is on its way.
     ASSERT_TRUE(motion.MoveToZ(30.0));
-    ASSERT_TRUE(motion.RecordZ());
+    ASSERT_TRUE(xy.Open(0, 6, 1, 0, 0, 0));
+    EXPECT_FALSE(motion.RecordZ());
+    // No move: once no query has gone unanswered for the bound, what was lost is lost.
+    clock.Jump(kLostForGoodMaxMs + 1);
+    EXPECT_EQ(motion.RecordZ().value_or(StageReading{}).pulses, 30);
     // The reads of the kept Z wait for an owed reply and give it up.
     emu.QueueReply("");
     EXPECT_FALSE(motion.ReadZ());
     emu.QueueReply(before);
     emu.QueueReply(before);
     EXPECT_FALSE(motion.RecordCount());
-    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>(4, vtid::str::WrongController));
-    ASSERT_TRUE(motion.MoveToZ(40.0));
-    EXPECT_EQ(motion.RecordZ().value_or(StageReading{}).pulses, 40);
-    EXPECT_EQ(motion.RecordCount(), std::optional<int>(40));
+    EXPECT_EQ(motion.LastFailure(), static_cast<UINT>(vtid::str::WrongController));
+    clock.Jump(kLostForGoodMaxMs + 1);
+    EXPECT_EQ(motion.RecordCount(), std::optional<int>(30));
+}
+
+// A controller that stopped for a while (longer than the link waits for its replies) answers all
+// it owed once it goes on: a kept Z is taken again at once, with no move, and is where the drive
+// stands. Where the adapter was replugged meanwhile, a late reply may still come on the line: a Z
+// is kept again once the link has taken it as lost.
+TEST_F(StageMotionTest, AfterAPauseOfTheControllerAPositionIsKeptOnceItsLateRepliesCame) {
+    TestClock clock;
+    clock.RunScaled(kClockFactor);
+    const auto pause = [&](ControllerEmulator& emu, StageMotion& motion) {
+        emu.Pause(1500);
+        EXPECT_FALSE(motion.RecordZ());
+        clock.Jump(kLateReplyMs + 1);
+        const size_t asked = emu.Commands().size();
+        EXPECT_FALSE(motion.RecordZ()); // the debt given up: refused before a query goes out
+        EXPECT_EQ(emu.Commands().size(), asked);
+    };
+    const auto check = [&](ControllerEmulator& emu, StageMotion& motion, CSerialPort& port) {
+        ASSERT_TRUE(motion.MoveToZ(10.0));
+        pause(emu, motion);
+        // It goes on and sends its late reply.
+        for (int i = 0; i < 1000 && port.Pending() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(motion.RecordZ().value_or(StageReading{}).pulses, emu.ProgramPosition());
+        pause(emu, motion);
+        ASSERT_TRUE(emu.Replug());
+        EXPECT_TRUE(motion.ReadZ()); // the device found gone and opened anew
+        EXPECT_FALSE(motion.RecordZ());
+        clock.Jump(kLostForGoodMaxMs + 1);
+        EXPECT_EQ(motion.RecordZ().value_or(StageReading{}).pulses, emu.ProgramPosition());
+        EXPECT_EQ(sink.ShownIds(), std::vector<UINT>(5, vtid::str::WrongController));
+        sink.ClearShown();
+    };
+    const std::string link = "/tmp/vt-stage-motion-" + std::to_string(::getpid());
+    {
+        Mmc2Emulator emu(Options(8.0));
+        ASSERT_TRUE(Open(emu, CTRL_MMC2, link));
+        StageMotion motion = Motion(1, 1.0);
+        check(emu, motion, xy.Mmc2().Link().port);
+    }
+    Ct7Emulator emu(Options(8.0));
+    ASSERT_TRUE(Open(emu, CTRL_CT7, link));
+    StageMotion motion = Motion(-1, 1.0);
+    check(emu, motion, xy.Ct7().Link().port);
 }
 
 // A jog whose start went unanswered (its reply lost) is stopped at once: the drive does not run on.
