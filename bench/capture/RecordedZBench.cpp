@@ -1,16 +1,19 @@
 // recorded_z_bench: how often a Z that the capture windows keep is wrong, through the stage motion
 // (StageMotion) on every driver, against a line that drops 1 % of its bytes both ways, a controller
-// that sends every reply N s late (lateN: late12, late15, late20, late25, ...), and a controller
-// that stops for 3 to 5 s during each move and then goes on (pause). A kept Z (RecordZ: a start or
-// an end of the range, a listed position; the manual height, the Z calibration's points and a zero
-// are taken the same way) needs two reads that agree; --single measures the single read (ReadZ)
-// instead, under the same faults. Each cycle moves the drive through the service (the move may
-// fail under the fault), lets the emulated axis come to rest and reads once (--at-once: reads at
-// once after the move, as a user who meets 878 and keeps the position); a read that succeeds with
-// another count than the emulator's is wrong. --targets A,B sends the drive to Z A and Z B in turn
-// (a wait's late polls then come from the same place two moves before).
+// that sends every reply N s late (lateN: late12, late15, late20, late25, ...) or one reply in five
+// (someN), and a controller that stops for 3 to 5 s during each move and then goes on (pause). A
+// kept Z (RecordZ: a start or an end of the range, a listed position; the manual height, the Z
+// calibration's points and a zero are taken the same way) needs two reads that agree; --single
+// measures the single read (ReadZ) instead, under the same faults. Each cycle moves the drive
+// through the service (the move may fail under the fault), lets the emulated axis come to rest and
+// reads once (--at-once: reads at once after the move, as a user who meets 878 and keeps the
+// position); a read that succeeds with another count than the emulator's is wrong. --targets A,B
+// sends the drive to Z A and Z B in turn (a wait's late polls then come from the same place two
+// moves before). stop and off measure the way back instead: a controller stopped for 3.5 s during
+// a kept read, or silent for 20 s with its replies lost, then kept reads at +10, +20, +30 and
+// +45 s with no move ('+' right, '-' refused, 'x' wrong).
 //   recorded_z_bench [--single] [--at-once] [--cycles N] [--late-cycles N] [--targets A,B]
-//                    [drop|lateN|pause...]
+//                    [drop|lateN|someN|pause|stop|off...]
 //   (default: 80 cycles with dropped bytes, 6 with late replies or pauses, drop late12 late15)
 // Each driver runs in a process of its own against an emulator of its own, side by side.
 #include "bench/latereply/BenchDrive.h"
@@ -38,7 +41,12 @@ struct Result {
     int refused = 0; // reads that failed (878: unanswered, or two reads that disagreed)
     double seconds = 0;
     bool measured = false;
+    char after[4] = {' ', ' ', ' ', ' '}; // stop, off: each kept read after the fault, + - or x
 };
+
+// The kept reads after a controller stopped 3.5 s during one (stop) or went silent for 20 s, its
+// replies lost (off): at these seconds after it answers again, with no move in between.
+constexpr int kRecoverAt[4] = {10, 20, 30, 45};
 
 // Z A and Z B in turn, or none for the default course.
 struct Targets {
@@ -77,14 +85,38 @@ Result Measure(int type, const std::string& fault, int cycles, bool single, bool
         },
         [](int) {});
     (void)motion.ReadZ(StageMotion::Report::Caller); // the STM6 learns its step on a clean line
+    if (fault == "stop" || fault == "off") {
+        (void)motion.MoveToZ(type == CTRL_STM6 ? 2.5 : 50.0, StageMotion::Report::Caller);
+        const unsigned ms = fault == "stop" ? 3500 : 20000;
+        if (fault == "stop")
+            emu->Pause(ms);
+        else
+            emu->SetSilentFor(ms);
+        const auto back = Clock::now() + std::chrono::milliseconds(ms);
+        (void)motion.RecordZ(StageMotion::Report::Caller);
+        for (int i = 0; i < 4; ++i) {
+            std::this_thread::sleep_until(back + std::chrono::seconds(kRecoverAt[i]));
+            const std::optional<StageReading> r = motion.RecordZ(StageMotion::Report::Caller);
+            result.after[i] = !r ? '-' : (r->pulses == emu->ProgramPosition() ? '+' : 'x');
+        }
+        result.measured = true;
+        emu.reset();
+        std::remove(o.positionFile.c_str());
+        ::rmdir(folder);
+        return result;
+    }
     std::mt19937 pauses(static_cast<unsigned>(type) * 7919u + 1u);
     if (fault == "drop")
         emu->SetDroppedBytes(0.01, 17);
+    else if (fault.rfind("some", 0) == 0)
+        emu->SetLateReplies(0.2, static_cast<unsigned>(std::atoi(fault.c_str() + 4)) * 1000u,
+                            static_cast<unsigned>(std::atoi(fault.c_str() + 4)) * 1000u, 23);
     else if (fault != "pause")
         emu->SetReplyDelay(static_cast<unsigned>(std::atoi(fault.c_str() + 4)) * 1000u);
     const auto start = Clock::now();
     for (int i = 0; i < cycles; ++i) {
-        const double z = targets.given ? (i % 2 ? targets.b : targets.a) : (i % 2 ? -1 : 1) * (20.0 + 15.0 * (i % 8));
+        const double z =
+            targets.given ? (i % 2 ? targets.b : targets.a) : (i % 2 ? -1 : 1) * (20.0 + 15.0 * (i % 8));
         std::thread pause;
         if (fault == "pause") {
             // The controller stops a while after the move went out.
@@ -138,12 +170,13 @@ int main(int argc, char** argv) {
                    std::sscanf(argv[i + 1], "%lf,%lf", &targets.a, &targets.b) == 2) {
             targets.given = true;
             ++i;
-        } else if (a == "drop" || a == "pause" || (a.rfind("late", 0) == 0 && std::atoi(a.c_str() + 4) > 0)) {
+        } else if (a == "drop" || a == "pause" || a == "stop" || a == "off" ||
+                   ((a.rfind("late", 0) == 0 || a.rfind("some", 0) == 0) && std::atoi(a.c_str() + 4) > 0)) {
             faults.push_back(a);
         } else {
             std::fprintf(stderr,
                          "usage: %s [--single] [--at-once] [--cycles N] [--late-cycles N] [--targets A,B] "
-                         "[drop|lateN|pause...]\n",
+                         "[drop|lateN|someN|pause|stop|off...]\n",
                          argv[0]);
             return 2;
         }
@@ -154,13 +187,16 @@ int main(int argc, char** argv) {
                 "driver", "wrong", "good", "refused", "time s");
     for (const std::string& fault : faults) {
         const int n = fault == "drop" ? cycles : lateCycles;
-        RunEveryDriver<Result>([&](int type) { return Measure(type, fault, n, single, atOnce, targets); },
-                               [&](int type, const Result* r) {
-                                   if (r && r->measured)
-                                       std::printf("%-7s %-8s %6d %6d %8d %8.0f\n", fault.c_str(),
-                                                   kBenchNames[type], r->wrong, r->good, r->refused,
-                                                   r->seconds);
-                               });
+        RunEveryDriver<Result>(
+            [&](int type) { return Measure(type, fault, n, single, atOnce, targets); },
+            [&](int type, const Result* r) {
+                if (r && r->measured && (fault == "stop" || fault == "off"))
+                    std::printf("%-7s %-8s kept read at +10 +20 +30 +45 s: %c %c %c %c\n", fault.c_str(),
+                                kBenchNames[type], r->after[0], r->after[1], r->after[2], r->after[3]);
+                else if (r && r->measured)
+                    std::printf("%-7s %-8s %6d %6d %8d %8.0f\n", fault.c_str(), kBenchNames[type], r->wrong,
+                                r->good, r->refused, r->seconds);
+            });
     }
     return 0;
 }

@@ -625,7 +625,8 @@ bool WaitPositionSettled(CSerialPort& port, DWORD pauseMs, const std::function<B
     // repeat exactly, so that a drive still moving is never taken for one at rest.
     const auto agree = [&](int a, int b) {
         const long long diff = static_cast<long long>(a) - b;
-        return diff == 0 || (nearTarget && nearTarget(a) && nearTarget(b) && diff <= resolution && -diff <= resolution);
+        return diff == 0 ||
+               (nearTarget && nearTarget(a) && nearTarget(b) && diff <= resolution && -diff <= resolution);
     };
     DWORD start = GetTickCount();
     int last = 0;
