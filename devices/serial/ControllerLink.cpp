@@ -174,7 +174,8 @@ bool ControllerLink::Owes(const std::string& prefix) const {
 }
 
 void ControllerLink::ExpireDebt() {
-    if (!owed_.empty() && TicksSince(heard_) > kLateReplyMs) {
+    // Bytes waiting unread came: the debt is not over while they have not been looked at.
+    if (!owed_.empty() && TicksSince(heard_) > kLateReplyMs && port.Pending() == 0) {
         ForgetOwed();
         MarkUnsure();
         ledger_.GaveUp();

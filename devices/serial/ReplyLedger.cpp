@@ -14,7 +14,8 @@ void ReplyLedger::Came() {
     if (owed_.empty()) {
         // More lines came than were asked for: the count cannot tell which line answers what.
         countable_ = false;
-        Doubt();
+        doubt_ = true;
+        lastTrouble_ = GetTickCount();
         return;
     }
     const DWORD took = TicksSince(owed_.front());
@@ -30,12 +31,8 @@ void ReplyLedger::Unanswered() {
 }
 
 void ReplyLedger::GaveUp() {
-    Doubt();
-}
-
-void ReplyLedger::Doubt() {
+    // The trouble was the query that went unanswered (Unanswered), not the giving up.
     doubt_ = true;
-    lastTrouble_ = GetTickCount();
 }
 
 DWORD ReplyLedger::Bound() const {

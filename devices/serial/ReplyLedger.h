@@ -43,8 +43,6 @@ public:
     size_t Owed() const { return owed_.size(); }
 
 private:
-    void Doubt();
-
     std::deque<DWORD> owed_; // when each line owed was asked for, the oldest first
     bool doubt_ = false;
     bool countable_ = true; // the doubt clears when the count closes (no line came unplaced)

@@ -25,14 +25,16 @@ TEST(ReplyLedger, ADoubtEndsWhenTheCountClosesOrAfterTheBoundWithoutTrouble) {
     EXPECT_TRUE(ledger.Trusted());
     EXPECT_EQ(ledger.Bound(), kLostForGoodMinMs);
 
-    // A line lost for good: the count never closes; the bound runs from the last unanswered query.
+    // A line lost for good: the count never closes; the bound runs from the last unanswered query,
+    // not from the giving up.
     ledger.Sent(2);
     ledger.Unanswered();
-    ledger.GaveUp();
     ledger.Came();
     clock.Advance(30000);
     ledger.Unanswered();
-    clock.Advance(kLostForGoodMinMs);
+    clock.Advance(20000);
+    ledger.GaveUp();
+    clock.Advance(kLostForGoodMinMs - 20000);
     EXPECT_FALSE(ledger.Trusted());
     clock.Advance(1);
     EXPECT_TRUE(ledger.Trusted());

@@ -278,11 +278,20 @@ TEST_F(StageMotionTest, AfterAPauseOfTheControllerAPositionIsKeptOnceItsLateRepl
         EXPECT_EQ(emu.Commands().size(), asked);
     };
     const auto check = [&](ControllerEmulator& emu, StageMotion& motion, CSerialPort& port) {
-        ASSERT_TRUE(motion.MoveToZ(10.0));
-        pause(emu, motion);
         // It goes on and sends its late reply.
-        for (int i = 0; i < 1000 && port.Pending() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto replied = [&port] {
+            for (int i = 0; i < 1000 && port.Pending() == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        };
+        ASSERT_TRUE(motion.MoveToZ(10.0));
+        // A reply that waits unread has come, however long ago it was asked for.
+        emu.Pause(1500);
+        EXPECT_FALSE(motion.RecordZ());
+        replied();
+        clock.Jump(kLateReplyMs + 1);
+        EXPECT_EQ(motion.RecordZ().value_or(StageReading{}).pulses, emu.ProgramPosition());
+        pause(emu, motion);
+        replied();
         EXPECT_EQ(motion.RecordZ().value_or(StageReading{}).pulses, emu.ProgramPosition());
         pause(emu, motion);
         ASSERT_TRUE(emu.Replug());
@@ -290,7 +299,7 @@ TEST_F(StageMotionTest, AfterAPauseOfTheControllerAPositionIsKeptOnceItsLateRepl
         EXPECT_FALSE(motion.RecordZ());
         clock.Jump(kLostForGoodMaxMs + 1);
         EXPECT_EQ(motion.RecordZ().value_or(StageReading{}).pulses, emu.ProgramPosition());
-        EXPECT_EQ(sink.ShownIds(), std::vector<UINT>(5, vtid::str::WrongController));
+        EXPECT_EQ(sink.ShownIds(), std::vector<UINT>(6, vtid::str::WrongController));
         sink.ClearShown();
     };
     const std::string link = "/tmp/vt-stage-motion-" + std::to_string(::getpid());
