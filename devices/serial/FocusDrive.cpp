@@ -1,5 +1,7 @@
 #include "devices/serial/FocusDrive.h"
 
+#include <climits>
+
 bool CFocusDrive::PositionSettles(DWORD pauseMs) {
     int at = 0;
     bool settled = WaitPositionSettled(
@@ -29,4 +31,11 @@ BOOL CFocusDrive::WaitSettledOrStop(DWORD pauseMs) {
         return TRUE;
     Stop();
     return FALSE;
+}
+
+bool CFocusDrive::CountedDown(int count, int* pos) {
+    if (count < -INT_MAX)
+        return false;
+    *pos = -count;
+    return true;
 }
