@@ -595,6 +595,11 @@ bool ParseIntField(const std::string& text, size_t from, size_t to, int* value) 
     bool negative = false;
     if (i < to && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
+    // Leading zeros are no digits of the value: a number padded with zeros past ten digits is
+    // read. Past ten digits of the value it cannot fit; the accumulation stops there.
+    const size_t begin = i;
+    while (i < to && text[i] == '0')
+        ++i;
     long long v = 0;
     size_t digits = 0;
     while (i < to && text[i] >= '0' && text[i] <= '9') {
@@ -602,7 +607,7 @@ bool ParseIntField(const std::string& text, size_t from, size_t to, int* value) 
         if (++digits > 10)
             return false;
     }
-    if (digits == 0)
+    if (i == begin)
         return false;
     if (negative)
         v = -v;

@@ -1,5 +1,7 @@
 #include "devices/serial/FocusDrive.h"
 
+#include <climits>
+
 bool CFocusDrive::PositionSettles(DWORD pauseMs) {
     return m_Link.PositionSettles(0, pauseMs, [this](int* pos) { return GetPosition(pos); });
 }
@@ -24,4 +26,11 @@ BOOL CFocusDrive::WaitSettledOrStop(DWORD pauseMs) {
         return TRUE;
     Stop();
     return FALSE;
+}
+
+bool CFocusDrive::CountedDown(int count, int* pos) {
+    if (count < -INT_MAX)
+        return false;
+    *pos = -count;
+    return true;
 }

@@ -45,6 +45,9 @@ protected:
     void NoteJog();
     // The wait of the drives that stop by their stop command: PositionSettles, and Stop when it fails.
     BOOL WaitSettledOrStop(DWORD pauseMs);
+    // The program's position of a drive that counts the other way: minus its count. A count whose
+    // negation passes the int range (-2147483648) is no position: false.
+    static bool CountedDown(int count, int* pos);
 
     ControllerLink m_Link;
 };

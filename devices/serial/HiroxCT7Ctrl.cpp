@@ -134,9 +134,7 @@ BOOL CHiroxCT7Ctrl::GetPosition(int* pos) {
     BOOL ok = FALSE;
     if (m_Link.connected) {
         int controller = 0;
-        ok = QueryPosition(&controller);
-        if (ok)
-            *pos = -controller;
+        ok = QueryPosition(&controller) && CountedDown(controller, pos);
     }
     ClosePort();
     return ok;

@@ -32,10 +32,8 @@ BOOL CLeicaMFSCtrl::GetPosition(int* pos) {
             int unused = 0;
             return ParsePosition(l, &unused);
         };
-        if (m_Link.Query("70032\r\n", line, isPosition) && ParsePosition(line, &controller)) {
-            *pos = -controller;
-            ok = TRUE;
-        }
+        ok = m_Link.Query("70032\r\n", line, isPosition) && ParsePosition(line, &controller) &&
+             CountedDown(controller, pos);
     }
     m_Link.ClosePort();
     return ok;

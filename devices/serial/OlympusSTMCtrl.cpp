@@ -31,6 +31,10 @@ bool ScanValue(const std::string& text, size_t& at, double* value) {
         if (i < text.size() && (text[i] == '-' || text[i] == '+'))
             return false;
     }
+    // "%f" would read a hexadecimal value too: none is a reading here, not even its leading 0.
+    const size_t digits = i < text.size() && text[i] == '-' ? i + 1 : i;
+    if (text.compare(digits, 2, "0x") == 0 || text.compare(digits, 2, "0X") == 0)
+        return false;
     const char* first = text.data() + i;
     const char* last = text.data() + text.size();
     double v = 0;
@@ -129,13 +133,13 @@ BOOL COlympusSTMCtrl::Close(int autoConnect) {
     return TRUE;
 }
 
-int COlympusSTMCtrl::PulsesOfReading(double z, int status) {
+std::optional<int> COlympusSTMCtrl::PulsesOfReading(double z, int status) {
     double factor = (status & kInchBit) ? 25400.0 : 1000.0;
     double step = (status & kFineStepBit) ? 0.025 : 0.05;
     double exact = z * factor / step;
     double pulses = std::trunc(exact + (exact < 0 ? -kPulseTolerance : kPulseTolerance));
     if (!(pulses <= 2147483647.0 && pulses >= -2147483647.0))
-        return 0;
+        return std::nullopt;
     return static_cast<int>(pulses);
 }
 
@@ -169,7 +173,10 @@ BOOL COlympusSTMCtrl::ReadPosition(int* pos) {
     int status = 0;
     if (!QueryNumber("1 GETSTS?\r\n", "0 GETSTS:", &status))
         return FALSE;
-    *pos = -PulsesOfReading(z, status);
+    const std::optional<int> pulses = PulsesOfReading(z, status);
+    if (!pulses)
+        return FALSE;
+    *pos = -*pulses;
     return TRUE;
 }
 

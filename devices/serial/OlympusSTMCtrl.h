@@ -5,6 +5,8 @@
 
 #include "devices/serial/FocusDrive.h"
 
+#include <optional>
+
 class COlympusSTMCtrl : public CFocusDrive {
 public:
     COlympusSTMCtrl();
@@ -25,14 +27,15 @@ public:
 
     // Pulses of a Z reading: inches when bit 0x01 of the status is set, millimetres otherwise;
     // 0.025 um per pulse when bit 0x20 is set, 0.05 otherwise; truncated toward zero, a reading
-    // a thousandth of a pulse or less short of a whole pulse counting as that pulse.
-    static int PulsesOfReading(double z, int status);
+    // a thousandth of a pulse or less short of a whole pulse counting as that pulse. None when the
+    // count passes the int range (a reading that is no position).
+    static std::optional<int> PulsesOfReading(double z, int status);
     // The Z value of a READ reply (the text after "0 READ:"): the third of three values separated
     // by commas in output mode 0, the only value in the other modes. Each value is read as "%f"
     // reads it: blanks, an optional sign, digits with or without a decimal point (any number of
     // decimals), an optional exponent; what follows the last value is not part of it. A reply
-    // without its values, a value that is no finite number, or no comma right after the first and
-    // the second value is refused.
+    // without its values, a value that is no finite number or is hexadecimal, or no comma right
+    // after the first and the second value is refused.
     static bool ParseReading(const std::string& text, int mode, double* z);
 
 private:

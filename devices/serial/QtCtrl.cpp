@@ -4,13 +4,14 @@ bool CQtCtrl::ParseStatus(const std::string& line, bool twoAxes, ColonStatus& st
     status = ColonStatus{};
     if (twoAxes)
         return ParseAbStatus(line, status);
-    const bool crlf = line.size() >= 3 && line.compare(line.size() - 2, 2, "\r\n") == 0;
-    if (!crlf || !IsStateLetter(line[line.size() - 3]))
+    // The line ends CR LF or CR CR LF, with no CR followed by text; the state is the letter just
+    // before that end, whatever the length. The position is read from the start, within its nine
+    // characters in the 12-character form.
+    const size_t crlf = EndsOnce(line) ? line.find_first_of("\r\n") : 0;
+    if (crlf == 0 || line[crlf] != '\r' || !IsStateLetter(line[crlf - 1]))
         return false;
     ColonStatus s;
-    // The position is read from the start, within its nine characters in the 12-character form;
-    // the state is the letter just before CR LF, whatever the length.
-    const size_t end = line.size() - 3;
+    const size_t end = crlf - 1;
     if (!ParseIntField(line, 0, end, &s.pos1))
         return false;
     s.state1 = ColonStateOfLetter(line[end]);

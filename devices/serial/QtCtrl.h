@@ -11,8 +11,8 @@ public:
     int GetType() const { return m_nType; }
 
     // A status line of the one-axis (12 characters) or two-axis (23 characters, as the MS-C2's)
-    // query. In the one-axis use a line of any length counts when it ends CR LF with the state
-    // letter just before, and a number is read from its start (within the first nine characters
+    // query. In the one-axis use a line of any length counts when it ends CR LF or CR CR LF with
+    // the state letter just before, and a number is read from its start (within the first nine characters
     // of a 12-character line): blanks, an optional sign, digits. The two-axis use takes its own
     // length alone. A line without its number or its state letter is no status.
     static bool ParseStatus(const std::string& line, bool twoAxes, ColonStatus& status);

@@ -71,10 +71,12 @@ void AbEmulator::HandleCommand(const std::string& line) {
     auto state = [](SimAxis& axis) { return axis.Moving() ? 'D' : 'K'; };
     // Two axes: 23 characters, each position within its nine characters, its state letter after
     // it, any character at 10. One axis: 12 characters, or another length that begins with the
-    // position and ends with the state letter.
+    // position (zero-padded past ten digits too) and ends with the state letter and CR LF or
+    // CR CR LF.
     static const char* const kTwo[] = {"%9ld%c,%9ld%c\r\n", "%-9ld%c,%-9ld%c\r\n", "%+9ld%c %+9ld%c\r\n",
                                        "%-+9ld%c;%-+9ld%c\r\n"};
-    static const char* const kOne[] = {"%9ld%c\r\n", "%-9ld%c\r\n", "%+9ld%c\r\n", "%ld%c\r\n", "%+ld%c\r\n"};
+    static const char* const kOne[] = {"%9ld%c\r\n", "%-9ld%c\r\n",  "%+9ld%c\r\n", "%ld%c\r\n",
+                                       "%+ld%c\r\n", "%012ld%c\r\n", "%9ld%c\r\r\n"};
     if ((kind_ == Kind::Msc2 && line == "Q:0") || (kind_ == Kind::Qt && line == "Q:A0B0")) {
         Reply(Formatted(kTwo[FormOf(std::size(kTwo))], Fit9(axes_[0].Position()), state(axes_[0]),
                         Fit9(axes_[1].Position()), state(axes_[1])));

@@ -36,9 +36,10 @@ void Ct7Emulator::HandleCommand(const std::string& line) {
         remote_ = line == "@MOD 1";
     } else if (line == "@POS 1 ?") {
         // The number after the word; a CR is no part of a line.
-        static const char* const kForms[] = {"@POS  1 ABS=%ld\r\n", "@POS  1 ABS= %ld\r\n",
-                                             "@POS  1 ABS=%+ld\r\n", "@POS  1 ABS=%8ld \r\n",
-                                             "@POS  1 ABS=%ld\r\r\n", "@POS  1 ABS=\r%ld\r\n"};
+        static const char* const kForms[] = {"@POS  1 ABS=%ld\r\n",   "@POS  1 ABS= %ld\r\n",
+                                             "@POS  1 ABS=%+ld\r\n",  "@POS  1 ABS=%8ld \r\n",
+                                             "@POS  1 ABS=%ld\r\r\n", "@POS  1 ABS=\r%ld\r\n",
+                                             "@POS  1 ABS=%012ld\r\n"};
         Answer(Formatted(kForms[FormOf(std::size(kForms))], axis_.Position()));
     } else if (ScanLine(line, "@SYS 1 %2c ?", &p)) {
         // The first number after the word; a second value may follow it (a form of one value

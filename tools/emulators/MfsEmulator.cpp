@@ -10,9 +10,10 @@ MfsEmulator::MfsEmulator(EmulatorOptions options, double countsPerSecond)
 
 void MfsEmulator::HandleCommand(const std::string& line) {
     long v = 0;
-    // The position read from the seventh character; the length is free.
-    static const char* const kForms[] = {"70032 %ld\r\n", "70032 %+ld\r\n", "70032  %8ld\r\n",
-                                         "70032 %ld \r\n", "70032:%ld\r\n"};
+    // The position read from the seventh character (zero-padded past ten digits too); the length
+    // is free.
+    static const char* const kForms[] = {"70032 %ld\r\n",  "70032 %+ld\r\n", "70032  %8ld\r\n",
+                                         "70032 %ld \r\n", "70032:%ld\r\n",  "70032 %012ld\r\n"};
     if (line == "70032")
         Reply(Formatted(kForms[FormOf(std::size(kForms))], axis_.Position()));
     else if (ScanLine(line, "70030 %ld", &v))

@@ -49,7 +49,8 @@ void Stm6Emulator::HandleCommand(const std::string& line) {
     };
     // A decimal number after the word; the readings as "%f" reads them (Z keeps nine decimals or
     // more); a CR is no part of a line.
-    static const char* const kWord[] = {"0 %s:%d\r\n", "0 %s: %d\r\n", "0 %s:%+d\r\n", "0 %s:%d \r\r\n"};
+    static const char* const kWord[] = {"0 %s:%d\r\n", "0 %s: %d\r\n", "0 %s:%+d\r\n", "0 %s:%d \r\r\n",
+                                        "0 %s:%012d\r\n"};
     static const char* const kThree[] = {"0 READ:%.9f,%.9f,%.9f\r\n", "0 READ:%.1f,%.4f,%.10f\r\n",
                                          "0 READ:%+.9f, %+.9f, %+.9f\r\n", "0 READ:%g,%g,%.12g\r\n",
                                          "0 READ: %.2f,%.3f,%.9f\r\r\n"};

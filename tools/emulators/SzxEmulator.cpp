@@ -30,8 +30,9 @@ void SzxEmulator::HandleCommand(const std::string& line) {
             Reply(line.substr(0, line.find('?')) + " !\r\n");
     } else if (line == "1FCPOS?") {
         // The number after the first blank; a CR is no part of a line.
-        static const char* const kForms[] = {"1FCPOS %ld\r\n", "1FCPOS  %ld\r\n", "1FCPOS %ld \r\n",
-                                             "1FCPOS %+ld\r\n", "1FCPOS %ld\r\r\n", "1FCPOS \r%ld\r\n"};
+        static const char* const kForms[] = {"1FCPOS %ld\r\n",   "1FCPOS  %ld\r\n",  "1FCPOS %ld \r\n",
+                                             "1FCPOS %+ld\r\n",  "1FCPOS %ld\r\r\n", "1FCPOS \r%ld\r\n",
+                                             "1FCPOS %012ld\r\n"};
         Reply(Formatted(kForms[FormOf(std::size(kForms))], axis_.Position()));
     } else if (line == "1FCSTOP") {
         axis_.Stop();

@@ -308,6 +308,7 @@ TEST_F(QtTest, ShortRepliesOfTheOneAxisQuery) {
         {"#?~*%!\r\n", false, false},             {"     1234\r\n", false, false}, // no number, no letter
         {"     1234K\n", false, false},           {"1234D\r\n", true, false},
         {"      12D,     -345K\r\n", true, false}, {"       12D,     -345K\r\n", true, true, 12, 0},
+        {"-1234K\r\r\n", false, true, -1234, 4},   {"12D\r34K\r\n", false, false},
     };
     for (const Case& c : cases) {
         ColonStatus s;

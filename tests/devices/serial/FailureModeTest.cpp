@@ -98,6 +98,10 @@ TEST(Numbers, AreReadWithinTheirFields) {
     EXPECT_FALSE(ParseIntField("99999999999", 0, 11, &v)); // does not fit
     EXPECT_TRUE(ParseIntField("-2147483648", 0, 11, &v));
     EXPECT_EQ(v, -2147483647 - 1);
+    // Leading zeros are no digits of the value, however many come.
+    EXPECT_TRUE(ParseIntField(std::string(240, '0') + "2147483647", 0, 255, &v));
+    EXPECT_EQ(v, 2147483647);
+    EXPECT_FALSE(ParseIntField("-000000000002147483649", 0, 22, &v));
     // A number read from a position: blanks and a sign before it, what follows it not part of it.
     EXPECT_TRUE(ParseIntField("ABS= +17 x", 4, 10, &v));
     EXPECT_EQ(v, 17);

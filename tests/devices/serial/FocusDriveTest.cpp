@@ -319,7 +319,9 @@ TEST(Stm6Reading, PulsesAreTruncatedAndRepliesChecked) {
 }
 
 // The worded replies as their layout allows them (a number after the word: blanks, a sign, what
-// follows it; CR no part of a line), through the drivers; a reply without its number is none.
+// follows it; CR no part of a line), through the drivers; a reply without its number is none. A
+// number zero-padded past ten digits is read; one past the int range, as a count or negated, or
+// in pulses, or hexadecimal, is no position. The one-axis colon lines may end CR CR LF.
 TEST(WordedReplies, TakeEveryFormTheirLayoutAllows) {
     struct Case {
         int type;
@@ -338,6 +340,16 @@ TEST(WordedReplies, TakeEveryFormTheirLayoutAllows) {
         {CTRL_STM6, {"0 DOUT: 0\r\n", "0 READ:0,0,0.1\r\n", "0 GETSTS: 0\r\n"}, true, -2000},
         {CTRL_STM6, {"0 DOUT:+2\r\n", "0 READ:+0.1\r\r\n", "0 GETSTS:\r32 \r\n"}, true, -4000},
         {CTRL_STM6, {"0 DOUT:0\r\n", "0 READ:0.0,0.0 0.1\r\n"}, false, 0},
+        {CTRL_MFS, {"70032 -000000000000250\r\n"}, true, 250},
+        {CTRL_SZX, {"1LOG +\r\n", "1FCPOS 000000000000250\r\n"}, true, 250},
+        {CTRL_QTCD1, {"0000000000250K\r\n"}, true, 250},
+        {CTRL_QTCD1, {"      250K\r\r\n"}, true, 250},
+        {CTRL_MII, {"     -250K\r\r\n"}, true, -250},
+        {CTRL_SZX, {"1LOG +\r\n", "1FCPOS 0002147483648\r\n"}, false, 0},
+        {CTRL_MFS, {"70032 -2147483648\r\n"}, false, 0},
+        {CTRL_CT7, {"@POS  1 ABS=-2147483648\r\n"}, false, 0},
+        {CTRL_STM6, {"0 DOUT:0\r\n", "0 READ:0,0,200000\r\n", "0 GETSTS: 0\r\n"}, false, 0},
+        {CTRL_STM6, {"0 DOUT:2\r\n", "0 READ:0x10\r\n", "0 GETSTS: 0\r\n"}, false, 0},
     };
     TestClock clock;
     for (const Case& c : cases) {
