@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using brxtest::RunningViewer;
 namespace fs = std::filesystem;
@@ -311,6 +312,24 @@ TEST(ViewerFrames, ToolBarsStartLargeAndToggleSizeAndFlatStyle) {
     main->SetSize(307, 28);
     ui::testing::ProcessPending();
     EXPECT_TRUE(ui::testing::PumpUntil([&] { return main->GetSize().x > 307 && barsWhole(); }));
+    // There every button shows within its bar, none behind the bar's overflow arrow.
+    for (int i = 0; i < 3; ++i)
+        for (int id : tools(i))
+            EXPECT_TRUE(frame->Bar(i)->GetScreenRect().Contains(ui::testing::ToolScreenRect(frame->Bar(i), id)));
+    // Without a document the panel keeps its height: nothing is squeezed, which the toolkit warns of.
+    const std::string err = dir.Path() + "/stderr.txt";
+    {
+        brxtest::StderrToFile capture(err);
+        ASSERT_TRUE(frame->HandleCommand(bxid::cmd::CloseFile));
+        ASSERT_TRUE(ui::testing::PumpUntil([&] { return viewer.Frames().empty(); }));
+        main->SetSize(307, 28);
+        ui::testing::ProcessPending();
+        EXPECT_TRUE(ui::testing::PumpUntil([&] {
+            return main->GetClientSize().y >= main->Panel3d()->GetBestSize().y && ui::testing::WaitForPaint(main);
+        }));
+    }
+    std::ifstream in(err);
+    EXPECT_EQ(brxtest::ToolkitComplaints(std::string(std::istreambuf_iterator<char>(in), {})), "");
 }
 
 TEST(ViewerFrames, CalibrationWindowOutlivesItsOwnerWithItsOwnImageAndFreesTheOtherFrames) {
