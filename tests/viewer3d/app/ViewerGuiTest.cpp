@@ -417,6 +417,26 @@ TEST(ViewerGui, APaneWhosePictureCannotBeMadeTellsTheMemoryMessageOnce) {
     }
 }
 
+// Memory refused in an event handler that did not handle it gives the action up with the memory
+// message, and the program goes on; any other exception ends it as the toolkit does.
+TEST(ViewerGui, MemoryRefusedInAnEventHandlerIsToldAndTheProgramGoesOn) {
+    CScriptedMessageSink sink(IDOK);
+    bool goesOn[2] = {false, true};
+    try {
+        throw std::bad_alloc();
+    } catch (...) {
+        goesOn[0] = brx::View3dApp::GoOnAfterHandlerException();
+    }
+    try {
+        throw std::logic_error("a fault");
+    } catch (...) {
+        goesOn[1] = brx::View3dApp::GoOnAfterHandlerException();
+    }
+    EXPECT_TRUE(goesOn[0]);
+    EXPECT_FALSE(goesOn[1]);
+    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{bxid::str::NotEnoughMemory});
+}
+
 // A FIFO named as a document or a picture would block the window thread in its open for good:
 // it is refused at once with the can't-open message, and no frame stays.
 TEST(ViewerGui, AFifoNamedAsADocumentOrAPictureIsRefusedAtOnce) {
