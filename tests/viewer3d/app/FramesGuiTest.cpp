@@ -315,7 +315,8 @@ TEST(ViewerFrames, ToolBarsStartLargeAndToggleSizeAndFlatStyle) {
     // There every button shows within its bar, none behind the bar's overflow arrow.
     for (int i = 0; i < 3; ++i)
         for (int id : tools(i))
-            EXPECT_TRUE(frame->Bar(i)->GetScreenRect().Contains(ui::testing::ToolScreenRect(frame->Bar(i), id)));
+            EXPECT_TRUE(
+                frame->Bar(i)->GetScreenRect().Contains(ui::testing::ToolScreenRect(frame->Bar(i), id)));
     // Without a document the panel keeps its height: nothing is squeezed, which the toolkit warns of.
     const std::string err = dir.Path() + "/stderr.txt";
     {
@@ -325,7 +326,8 @@ TEST(ViewerFrames, ToolBarsStartLargeAndToggleSizeAndFlatStyle) {
         main->SetSize(307, 28);
         ui::testing::ProcessPending();
         EXPECT_TRUE(ui::testing::PumpUntil([&] {
-            return main->GetClientSize().y >= main->Panel3d()->GetBestSize().y && ui::testing::WaitForPaint(main);
+            return main->GetClientSize().y >= main->Panel3d()->GetBestSize().y &&
+                   ui::testing::WaitForPaint(main);
         }));
     }
     std::ifstream in(err);

@@ -150,8 +150,9 @@ TEST(PaneRepaintPointer, TheScreenCopyChosenFromTheMenuHoldsTheWindowNotTheMenu)
     int menuPixels = 0;
     for (int y = menu.y - window.y; y < menu.GetBottom() + 1 - window.y; ++y)
         for (int x = menu.x - window.x; x < menu.GetRight() + 1 - window.x; ++x)
-            menuPixels += before[size_t(y) * window.width + x] !=
-                          (unsigned long)(shot.GetRed(x, y) << 16 | shot.GetGreen(x, y) << 8 | shot.GetBlue(x, y));
+            menuPixels +=
+                before[size_t(y) * window.width + x] !=
+                (unsigned long)(shot.GetRed(x, y) << 16 | shot.GetGreen(x, y) << 8 | shot.GetBlue(x, y));
     EXPECT_EQ(menuPixels, 0) << "of " << menu.width * menu.height;
 }
 
