@@ -124,16 +124,10 @@ TEST(PaneRepaintPointer, TheScreenCopyChosenFromTheMenuHoldsTheWindowNotTheMenu)
     brx::CMainFrame* main = viewer.App().MainFrame();
     wxMenu* file = main->GetMenuBar()->GetMenu(0);
     GtkWidget* item = file->FindItem(bxid::cmd::PrintScreenshotPreview)->GetMenuItem();
-    auto screenRect = [](GtkWidget* w) {
-        GtkAllocation a{};
-        gtk_widget_get_allocation(w, &a);
-        int x = 0, y = 0;
-        gdk_window_get_origin(gtk_widget_get_window(w), &x, &y);
-        return wxRect(x + a.x, y + a.y, a.width, a.height);
-    };
-    const wxRect window = main->GetScreenRect(), title = screenRect(file->m_owner);
+    const wxRect window = main->GetScreenRect();
     const std::vector<unsigned long> before = brxtest::ScreenPixels(window);
-    ASSERT_TRUE(ui::testing::ClickOnScreen(main, title.GetPosition() + title.GetSize() / 2));
+    wxWindow* bar = main->GetMenuBar();
+    ASSERT_TRUE(ui::testing::ClickOnScreen(bar, bar->ClientToScreen(wxPoint(20, bar->GetSize().y / 2))));
     auto* shell = GTK_MENU_SHELL(file->m_menu);
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return gtk_widget_get_mapped(file->m_menu); }));
     wxUIActionSimulator keys;
@@ -143,7 +137,9 @@ TEST(PaneRepaintPointer, TheScreenCopyChosenFromTheMenuHoldsTheWindowNotTheMenu)
         ui::testing::PumpUntil([&] { return gtk_menu_shell_get_selected_item(shell) != was; });
     }
     ASSERT_EQ(gtk_menu_shell_get_selected_item(shell), item);
-    const wxRect menu = screenRect(gtk_widget_get_toplevel(file->m_menu)).Intersect(window);
+    GdkRectangle r{};
+    gdk_window_get_frame_extents(gtk_widget_get_window(gtk_widget_get_toplevel(file->m_menu)), &r);
+    const wxRect menu = wxRect(r.x, r.y, r.width, r.height).Intersect(window);
     keys.Char(WXK_RETURN);
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return frame->PrintScreenshot() != nullptr; }));
     const wxImage shot = frame->PrintScreenshot()->ConvertToImage();

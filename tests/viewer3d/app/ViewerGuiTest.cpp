@@ -421,19 +421,15 @@ TEST(ViewerGui, APaneWhosePictureCannotBeMadeTellsTheMemoryMessageOnce) {
 // message, and the program goes on; any other exception ends it as the toolkit does.
 TEST(ViewerGui, MemoryRefusedInAnEventHandlerIsToldAndTheProgramGoesOn) {
     CScriptedMessageSink sink(IDOK);
-    bool goesOn[2] = {false, true};
-    try {
-        throw std::bad_alloc();
-    } catch (...) {
-        goesOn[0] = brx::View3dApp::GoOnAfterHandlerException();
-    }
-    try {
-        throw std::logic_error("a fault");
-    } catch (...) {
-        goesOn[1] = brx::View3dApp::GoOnAfterHandlerException();
-    }
-    EXPECT_TRUE(goesOn[0]);
-    EXPECT_FALSE(goesOn[1]);
+    auto goesOnAfter = [](auto thrown) {
+        try {
+            throw thrown;
+        } catch (...) {
+            return brx::View3dApp::GoOnAfterHandlerException();
+        }
+    };
+    EXPECT_TRUE(goesOnAfter(std::bad_alloc()));
+    EXPECT_FALSE(goesOnAfter(std::logic_error("a fault")));
     EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{bxid::str::NotEnoughMemory});
 }
 
