@@ -11,6 +11,7 @@
 #include "ui/StatusBar.h"
 #include "ui/TemplateWindow.h"
 #include "ui/resources/ResourceRegistry.h"
+#include "viewer3d/app/CalibFrm.h"
 #include "viewer3d/app/View3dApp.h"
 #include "viewer3d/app/View3dDoc.h"
 #include "viewer3d/app/View3dFrm.h"
@@ -203,6 +204,9 @@ void CMainFrame::UpdateMinimumSize() {
         const wxSize around = GetSize() - frame->GetSize();
         wanted.x = around.x + bars.x + side.x;
         wanted.y = std::max(wanted.y, around.y + bars.y + side.y);
+    } else if (auto* calib = dynamic_cast<CCalibFrm*>(GetActiveChild()); calib && calib->IsShownOnScreen()) {
+        // The calibration window's bar whole.
+        wanted = GetSize() - calib->GetSize() + calib->Bar()->GetBestSize();
     }
     // Never more than the work area of the window's monitor.
     if (ui::SetMinimumWithinWorkArea(*this, wanted, GetRect()) && !IsMaximized() && !IsIconized())

@@ -284,6 +284,13 @@ TEST(ViewerFrames, ToolBarsStartLargeAndToggleSizeAndFlatStyle) {
     // So also after a calibration window locked the frame and let it go.
     ASSERT_TRUE(frame->HandleCommand(bxid::cmd::Calibration));
     ASSERT_NE(frame->CalibWindow(), nullptr);
+    // Shrunk meanwhile, the main window keeps the calibration window's bar whole.
+    viewer.App().MainFrame()->SetSize(307, 28);
+    wxWindow* calibBar = frame->CalibWindow()->Bar();
+    EXPECT_TRUE(ui::testing::PumpUntil([&] {
+        const wxSize best = calibBar->GetBestSize();
+        return calibBar->GetSize().x >= best.x && calibBar->GetSize().y >= best.y;
+    }));
     frame->CalibWindow()->Close();
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return frame->IsEnabled() && !frame->CalibWindow(); }));
     ui::testing::ProcessPending();
