@@ -1,8 +1,6 @@
 // The 3D viewer's wx application: one viewer per user. A start while a viewer runs hands its
 // paths to that viewer and ends; otherwise the viewer starts, opens the paths of its command
 // line once its window shows and puts its file types into the user's desktop data.
-#include "ids/BrelvoxaIds.h"
-#include "platform/MessageSink.h"
 #include "programs/common/ProgramServices.h"
 #include "ui/resources/ResourceRegistry.h"
 #include "viewer3d/app/View3dApp.h"
@@ -12,7 +10,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -47,18 +44,7 @@ public:
     // action is given up with the memory message, and the program goes on with its documents.
     // Other exceptions end the program as the toolkit does.
     bool OnExceptionInMainLoop() override {
-        try {
-            throw;
-        } catch (const std::bad_alloc&) {
-            try {
-                ShowMessage(bxid::str::NotEnoughMemory, MB_OK | MB_ICONEXCLAMATION);
-            } catch (const std::bad_alloc&) {
-                // too short even for the box: the action is given up all the same
-            }
-            return true;
-        } catch (...) {
-            return wxApp::OnExceptionInMainLoop();
-        }
+        return brx::View3dApp::GoOnAfterHandlerException() || wxApp::OnExceptionInMainLoop();
     }
     int FilterEvent(wxEvent& event) override {
         const wxEventType t = event.GetEventType();

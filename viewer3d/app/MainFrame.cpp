@@ -11,6 +11,7 @@
 #include "ui/StatusBar.h"
 #include "ui/TemplateWindow.h"
 #include "ui/resources/ResourceRegistry.h"
+#include "viewer3d/app/CalibFrm.h"
 #include "viewer3d/app/View3dApp.h"
 #include "viewer3d/app/View3dDoc.h"
 #include "viewer3d/app/View3dFrm.h"
@@ -186,34 +187,30 @@ void CMainFrame::ChildClosed() {
 void CMainFrame::UpdateMinimumSize() {
     if (IsBeingDeleted())
         return;
-    // Menu bar, status bar and borders around the client area.
-    int width = GetSize().x - GetClientSize().x, height = GetSize().y - GetClientSize().y;
+    // The shown panel whole, with the menu bar, status bar and borders around the client area.
+    wxWindow* panel = panelMode_ == v3d::kScreenMeasure ? panelMeasure_ : panel3d_;
+    wxSize wanted = GetSize() - GetClientSize();
+    if (panel && panel->IsShownOnScreen())
+        wanted += wxSize(panel->GetSize().x, panel->GetBestSize().y);
     if (CView3dFrm* frame = GetActive3dFrame(); frame && frame->IsShownOnScreen()) {
-        // Where the document frame starts in the client area: beside the panel, below the tabs.
-        const wxPoint at = ScreenToClient(frame->GetScreenPosition());
-        int row = 0, rowHeight = 0;
+        // The document frame's bars whole: the screen and measuring-line bars side by side across
+        // the top, the file bar below them on the right; all else around the frame (the panel,
+        // the tabs and the borders of the page) keeps its size.
+        wxSize bars(0, 0);
         for (int i = 0; i < 2; ++i)
-            if (wxToolBar* bar = frame->Bar(i)) {
-                row += bar->GetBestSize().x + 1;
-                rowHeight = std::max(rowHeight, bar->GetBestSize().y);
-            }
+            if (wxToolBar* bar = frame->Bar(i))
+                bars = wxSize(bars.x + bar->GetBestSize().x + 1, std::max(bars.y, bar->GetBestSize().y));
         const wxSize side = frame->Bar(2) ? frame->Bar(2)->GetBestSize() : wxSize(0, 0);
-        width += std::max(0, at.x) + row + side.x;
-        height += std::max(0, at.y) + rowHeight + side.y;
-    } else {
-        wxWindow* panel = panelMode_ == v3d::kScreenMeasure ? panelMeasure_ : panel3d_;
-        width += panel && panel->IsShownOnScreen() ? panel->GetSize().x : 0;
+        const wxSize around = GetSize() - frame->GetSize();
+        wanted.x = around.x + bars.x + side.x;
+        wanted.y = std::max(wanted.y, around.y + bars.y + side.y);
+    } else if (auto* calib = dynamic_cast<CCalibFrm*>(GetActiveChild()); calib && calib->IsShownOnScreen()) {
+        // The calibration window's bar whole.
+        wanted = GetSize() - calib->GetSize() + calib->Bar()->GetBestSize();
     }
     // Never more than the work area of the window's monitor.
-    const wxRect area = ui::WorkAreaOf(GetRect());
-    width = std::min(width, area.width);
-    height = std::min(height, area.height);
-    if (GetMinSize() == wxSize(width, height))
-        return;
-    SetMinSize(wxSize(width, height));
-    const wxSize now = GetSize();
-    if (!IsMaximized() && !IsIconized() && (now.x < width || now.y < height))
-        SetSize(std::max(now.x, width), std::max(now.y, height));
+    if (ui::SetMinimumWithinWorkArea(*this, wanted, GetRect()) && !IsMaximized() && !IsIconized())
+        ui::GrowToMinimum(*this);
 }
 
 CView3dFrm* CMainFrame::GetActive3dFrame() const {

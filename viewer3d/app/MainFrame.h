@@ -59,8 +59,9 @@ public:
     // " - " and the active document's title when there is one.
     void RefreshTitle();
     // The window's minimum size: it holds the shown panel and the active document's tool bars
-    // whole (the bars across the top side by side, the file bar down the right side), so that a
-    // window shrunk by the user keeps them; asked again once the layout has settled.
+    // whole (the bars across the top side by side, the file bar down the right side), or the
+    // active calibration window's bar, so that a window shrunk by the user keeps them; asked
+    // again once the layout has settled.
     void UpdateMinimumSize();
     // A child frame went: the title follows the child that is active now; with none left the
     // menu and panel of the 3D screen come back, empty as at the start.

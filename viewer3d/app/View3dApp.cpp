@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 #include <gtk/gtk.h>
 
@@ -273,6 +274,21 @@ bool View3dApp::RegisterShellTypes(const std::string& programPath) {
     desktop << "[Desktop Entry]\nType=Application\nName=Brelvoxa\nExec=\"" << programPath
             << "\" %F\nMimeType=application/x-brelvoxa-tdv;application/x-brelvoxa-cbs;\nTerminal=false\n";
     return bool(desktop);
+}
+
+bool View3dApp::GoOnAfterHandlerException() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        try {
+            ShowMessage(bxid::str::NotEnoughMemory, MB_OK | MB_ICONEXCLAMATION);
+        } catch (const std::bad_alloc&) {
+            // too short even for the box: the action is given up all the same
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 bool View3dApp::HandPathsToRunningViewer(const std::vector<std::string>& paths) {

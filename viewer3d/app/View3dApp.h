@@ -73,6 +73,10 @@ public:
     static bool RegisterShellTypes(const std::string& programPath);
     // A second start hands its paths to the running viewer; true when one took them.
     static bool HandPathsToRunningViewer(const std::vector<std::string>& paths);
+    // Called while an exception that escaped an event handler is being handled: memory refused
+    // gives the action up with the memory message, and the program goes on with its documents
+    // (true); any other exception ends the program as the toolkit does (false).
+    static bool GoOnAfterHandlerException();
 
     void OnAppAbout();
     void OnGeneralSettings();

@@ -41,6 +41,10 @@ wxBitmap CView3dFrm::GrabMainWindow() const {
     const wxRect area = top->GetScreenRect().Intersect(screen);
     if (area.IsEmpty())
         return wxBitmap();
+    // A command chosen from the menu comes while the screen still holds the closed menu over the
+    // window: the window draws itself there again before it is copied.
+    top->Refresh();
+    top->Update();
     wxBitmap shot(area.width, area.height, 24);
     wxScreenDC from;
     wxMemoryDC to(shot);

@@ -377,7 +377,7 @@ TEST_F(ViewerDocuments, ButtonsOfTheRightBarDoWhatTheirMenuItemsDoWhenClicked) {
 }
 
 TEST_F(ViewerDocuments, AMainWindowClosedMaximisedKeepsItsNormalRectangle) {
-    const wxRect normal(100, 80, 900, 700);
+    const wxRect normal(100, 80, 900, 800);
     main->SetSize(normal);
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return main->GetRect() == normal; })) << main->GetRect().x;
     // Maximised (a window that is not shown takes the state at once, with no window manager
@@ -389,5 +389,5 @@ TEST_F(ViewerDocuments, AMainWindowClosedMaximisedKeepsItsNormalRectangle) {
     main->SetSize(wxRect(0, 0, 1600, 1200));
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return main->GetSize() == wxSize(1600, 1200); }));
     viewer.Stop();
-    EXPECT_EQ(ReadIniString("Settings", "WindowPos", ""), "2,3,-1,-1,-1,-1,100,80,1000,780");
+    EXPECT_EQ(ReadIniString("Settings", "WindowPos", ""), "2,3,-1,-1,-1,-1,100,80,1000,880");
 }

@@ -284,6 +284,13 @@ TEST(ViewerFrames, ToolBarsStartLargeAndToggleSizeAndFlatStyle) {
     // So also after a calibration window locked the frame and let it go.
     ASSERT_TRUE(frame->HandleCommand(bxid::cmd::Calibration));
     ASSERT_NE(frame->CalibWindow(), nullptr);
+    // Shrunk meanwhile, the main window keeps the calibration window's bar whole.
+    viewer.App().MainFrame()->SetSize(307, 28);
+    wxWindow* calibBar = frame->CalibWindow()->Bar();
+    EXPECT_TRUE(ui::testing::PumpUntil([&] {
+        const wxSize best = calibBar->GetBestSize();
+        return calibBar->GetSize().x >= best.x && calibBar->GetSize().y >= best.y;
+    }));
     frame->CalibWindow()->Close();
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return frame->IsEnabled() && !frame->CalibWindow(); }));
     ui::testing::ProcessPending();
@@ -311,6 +318,18 @@ TEST(ViewerFrames, ToolBarsStartLargeAndToggleSizeAndFlatStyle) {
     main->SetSize(307, 28);
     ui::testing::ProcessPending();
     EXPECT_TRUE(ui::testing::PumpUntil([&] { return main->GetSize().x > 307 && barsWhole(); }));
+    // There every button shows within its bar, none behind the bar's overflow arrow.
+    for (int i = 0; i < 3; ++i)
+        for (int id : tools(i))
+            EXPECT_TRUE(
+                frame->Bar(i)->GetScreenRect().Contains(ui::testing::ToolScreenRect(frame->Bar(i), id)));
+    // Without a document the panel keeps its height: nothing is squeezed below its size.
+    ASSERT_TRUE(frame->HandleCommand(bxid::cmd::CloseFile));
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return viewer.Frames().empty(); }));
+    main->SetSize(307, 28);
+    ui::testing::ProcessPending();
+    EXPECT_TRUE(
+        ui::testing::PumpUntil([&] { return main->GetClientSize().y >= main->Panel3d()->GetBestSize().y; }));
 }
 
 TEST(ViewerFrames, CalibrationWindowOutlivesItsOwnerWithItsOwnImageAndFreesTheOtherFrames) {

@@ -330,6 +330,14 @@ TEST_F(PanePrintingGui, APageShortOfMemoryShowsWhatItCouldDrawAndTellsTheMemoryM
                 EXPECT_GT(inked(page, RECT{0, 0, 827, 1169}), 0); // the header and the captions
             }
             EXPECT_TRUE(ui::testing::PumpUntil([&] { return sink_.ShownIds().size() >= told; }));
+            // A page of small cells, whose pictures would fit in what is left, leaves each out all
+            // the same: the room the toolkit's threads need is kept.
+            wxBitmap bitmap(827, 1169, 24);
+            wxMemoryDC dc(bitmap);
+            const brx::ReportPage small = brx::PrintReportPage(frame_, dc, 827, 1169, 100, 100);
+            EXPECT_TRUE(small.memoryShort);
+            for (int cell = 0; cell < 4; ++cell)
+                EXPECT_FALSE(small.drawn[cell]) << cell;
         }
         const wxImage whole = printedPage(600);
         ui::testing::ProcessPending();

@@ -1,7 +1,8 @@
 // The 2D panes of the 3D screen repaint what a closed dialog covered, as the X server shows
 // them: each pane clicked with the real pointer (with the input method that Japanese locales
 // choose, XIM, which asks for the X window of whatever takes the keyboard focus), then the print
-// dialog opened from the tool bar and closed with Esc through the X server.
+// dialog opened from the tool bar and closed with Esc through the X server; the screen copy
+// chosen from the ﾌｧｲﾙ menu holds the window, not the menu.
 #include "ViewerTestSupport.h"
 
 #include "ids/BrelvoxaIds.h"
@@ -14,6 +15,8 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <wx/menu.h>
+#include <wx/prntbase.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
@@ -107,6 +110,46 @@ TEST(PaneRepaintPointer, PanesRepaintWhatTheClosedPrintDialogCovered) {
     }
     EXPECT_GT(covered, 0) << "the dialog covered no pane";
     EXPECT_TRUE(ui::testing::ScreenshotRoot(ui::testing::OutputFolder() + "/after-print-dialog-esc.png"));
+}
+
+// The screen copy's print preview chosen from the ﾌｧｲﾙ menu (opened with the pointer, its item
+// chosen with the keys) copies the window as it showed before the menu opened, not the menu.
+TEST(PaneRepaintPointer, TheScreenCopyChosenFromTheMenuHoldsTheWindowNotTheMenu) {
+    ScratchFolder dir("brx-menucopy");
+    brxtest::RunningViewer viewer(dir.Path());
+    g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, nullptr);
+    brxtest::WriteFile(dir.Path() + "/set.vv3", brxtest::HeightSet(160, 120, 1.0, true));
+    brx::CView3dFrm* frame = brxtest::OpenShown(viewer, dir.Path() + "/set.vv3");
+    ASSERT_NE(frame, nullptr);
+    brx::CMainFrame* main = viewer.App().MainFrame();
+    wxMenu* file = main->GetMenuBar()->GetMenu(0);
+    GtkWidget* item = file->FindItem(bxid::cmd::PrintScreenshotPreview)->GetMenuItem();
+    const wxRect window = main->GetScreenRect();
+    const std::vector<unsigned long> before = brxtest::ScreenPixels(window);
+    wxWindow* bar = main->GetMenuBar();
+    ASSERT_TRUE(ui::testing::ClickOnScreen(bar, bar->ClientToScreen(wxPoint(20, bar->GetSize().y / 2))));
+    auto* shell = GTK_MENU_SHELL(file->m_menu);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return gtk_widget_get_mapped(file->m_menu); }));
+    wxUIActionSimulator keys;
+    for (int i = 0; i < 4 && gtk_menu_shell_get_selected_item(shell) != item; ++i) {
+        GtkWidget* was = gtk_menu_shell_get_selected_item(shell);
+        keys.Char(WXK_UP);
+        ui::testing::PumpUntil([&] { return gtk_menu_shell_get_selected_item(shell) != was; });
+    }
+    ASSERT_EQ(gtk_menu_shell_get_selected_item(shell), item);
+    GdkRectangle r{};
+    gdk_window_get_frame_extents(gtk_widget_get_window(gtk_widget_get_toplevel(file->m_menu)), &r);
+    const wxRect menu = wxRect(r.x, r.y, r.width, r.height).Intersect(window);
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return frame->PrintScreenshot() != nullptr; }));
+    const wxImage shot = frame->PrintScreenshot()->ConvertToImage();
+    int menuPixels = 0;
+    for (int y = menu.y - window.y; y < menu.GetBottom() + 1 - window.y; ++y)
+        for (int x = menu.x - window.x; x < menu.GetRight() + 1 - window.x; ++x)
+            menuPixels +=
+                before[size_t(y) * window.width + x] !=
+                (unsigned long)(shot.GetRed(x, y) << 16 | shot.GetGreen(x, y) << 8 | shot.GetBlue(x, y));
+    EXPECT_EQ(menuPixels, 0) << "of " << menu.width * menu.height;
 }
 
 } // namespace

@@ -417,6 +417,22 @@ TEST(ViewerGui, APaneWhosePictureCannotBeMadeTellsTheMemoryMessageOnce) {
     }
 }
 
+// Memory refused in an event handler that did not handle it gives the action up with the memory
+// message, and the program goes on; any other exception ends it as the toolkit does.
+TEST(ViewerGui, MemoryRefusedInAnEventHandlerIsToldAndTheProgramGoesOn) {
+    CScriptedMessageSink sink(IDOK);
+    auto goesOnAfter = [](auto thrown) {
+        try {
+            throw thrown;
+        } catch (...) {
+            return brx::View3dApp::GoOnAfterHandlerException();
+        }
+    };
+    EXPECT_TRUE(goesOnAfter(std::bad_alloc()));
+    EXPECT_FALSE(goesOnAfter(std::logic_error("a fault")));
+    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{bxid::str::NotEnoughMemory});
+}
+
 // A FIFO named as a document or a picture would block the window thread in its open for good:
 // it is refused at once with the can't-open message, and no frame stays.
 TEST(ViewerGui, AFifoNamedAsADocumentOrAPictureIsRefusedAtOnce) {

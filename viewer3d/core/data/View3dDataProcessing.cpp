@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <new>
 
 namespace v3d {
 
@@ -287,18 +288,42 @@ int View3dData::RebuildScene() {
 }
 
 int View3dData::ReprocessHeight() {
+    // The new height pictures are made beside those shown, which go only once every one of them
+    // is made: memory refused midway (a picture, the smoothing's working copy) leaves the
+    // document as it was, and the user is told why the heights did not change.
+    HDIB made[3] = {}; // height display, levelled, profile display
+    int lo = minLevel, hi = maxLevel;
+    bool refused = false;
+    try {
+        const HDIB source = GetHeightSource(0), profileSource = GetHeightSource(1);
+        made[0] = BuildHeightDisplay(source, &refused);
+        refused = refused || (source && !made[0]);
+        int w = 0, h = 0, bits = 0;
+        if (!refused && sizeOf(made[0], &w, &h, &bits)) {
+            made[1] = BuildLevelledImage(made[0], &lo, &hi);
+            refused = (bits == 8 || bits == 16) && !made[1]; // other depths have none
+        }
+        if (!refused) {
+            made[2] = BuildHeightDisplay(profileSource, &refused);
+            refused = refused || (profileSource && !made[2]);
+        }
+    } catch (const std::bad_alloc&) {
+        refused = true;
+    }
+    if (refused) {
+        for (HDIB& dib : made)
+            freeDib(dib);
+        ShowProcessingMessage(bxid::str::NotEnoughMemory);
+        return 0;
+    }
     freeDib(heightDisplay);
     freeDib(levelledHeight);
-    // The smoothing asked for is refused near the memory limit: the heights stay shown as they
-    // are, and the user is told why they did not change.
-    bool refused = false;
-    heightDisplay = BuildHeightDisplay(GetHeightSource(0), &refused);
-    if (refused)
-        ShowProcessingMessage(bxid::str::NotEnoughMemory);
-    if (heightDisplay)
-        levelledHeight = BuildLevelledImage(heightDisplay, &minLevel, &maxLevel);
     freeDib(profileDisplay);
-    profileDisplay = BuildHeightDisplay(GetHeightSource(1));
+    heightDisplay = made[0];
+    levelledHeight = made[1];
+    profileDisplay = made[2];
+    if (levelledHeight)
+        minLevel = lo, maxLevel = hi;
     // The profile and its roughness are those of the heights now shown (smoothing and pitch
     // change them); the graph measures again from this profile when it is drawn.
     ExtractProfile(lineKind_);

@@ -110,13 +110,15 @@ TEST(OverlayPictures, RampGivesContourLinesAtTheLevelColumnsInTheLevelColours) {
 }
 
 // Near the memory limit the contour picture fits but its working grid of levels does not: the
-// picture is missing, and nothing is thrown at the action that asked for it.
+// picture is missing, and nothing is thrown at the action that asked for it; the document's maker
+// tells its caller of the refusal (a printed page tells the memory message once, after the page).
 TEST(OverlayPictures, AContourPictureRefusedItsWorkingMemoryIsMissingWithoutAnException) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator ends the process where an allocation fails";
 #endif
     const int w = 4000, h = 3000; // the picture 36 MB, its grid of levels 48 MB
-    HDIB heights = heightMap(w, h, kKindGrey8, [](int x, int y) { return (x + y) % 200; });
+    View3dData d;
+    HDIB heights = d.heightDisplay = heightMap(w, h, kKindGrey8, [](int x, int y) { return (x + y) % 200; });
     ASSERT_NE(heights, nullptr);
     {
         ScopedAddressSpaceLimit limit(uint64_t(40) << 20);
@@ -124,12 +126,15 @@ TEST(OverlayPictures, AContourPictureRefusedItsWorkingMemoryIsMissingWithoutAnEx
         HDIB picture = nullptr;
         EXPECT_NO_THROW(picture = MakeContourPicture(heights, 8, 0, 199));
         EXPECT_EQ(picture, nullptr);
+        const RECT whole{0, 0, w, h};
+        bool refused = false;
+        EXPECT_EQ(d.MakeContourImage(&whole, &refused), 0);
+        EXPECT_TRUE(refused);
     }
     // With the room back, the same picture is made.
     HDIB picture = MakeContourPicture(heights, 8, 0, 199);
     EXPECT_NE(picture, nullptr);
     GlobalFree(picture);
-    GlobalFree(heights);
 }
 
 TEST(OverlayPictures, SliceLevelCutsABumpIntoTheExpectedPixels) {

@@ -2,6 +2,8 @@
 // scene values taken from the global parameters, and the state repair after a load.
 #include "ReaderTestSupport.h"
 
+#include "ids/BrelvoxaIds.h"
+
 #include "viewer3d/core/bitmaps/Dib.h"
 #include "viewer3d/core/data/PlaneImages.h"
 #include "viewer3d/core/data/View3dData.h"
@@ -123,7 +125,23 @@ TEST(PlaneProcessingTest, SmoothingKeepsConstantsAndBorders) {
         EXPECT_TRUE(refused);
     }
     EXPECT_EQ(Sample(large, 100, 100), 9000);
-    GlobalFree(large);
+    // A document's rebuild so refused leaves its heights as they were (smoothed before), and says why.
+    Quiet doc;
+    doc.SetPlanes(filled(4000, 3000, kKindGrey8, 0), large);
+    ASSERT_EQ(doc.ProcessPlanes(3, -1), 1);
+    doc.SetSmoothing(1);
+    ASSERT_EQ(doc.ReprocessHeight(), 1);
+    const int smoothed = Sample(doc.heightDisplay, 100, 100), top = doc.maxLevel;
+    ASSERT_LT(smoothed, 9000);
+    doc.SetSmoothingWidth(1);
+    {
+        ScopedAddressSpaceLimit limit(uint64_t(16) << 20);
+        EXPECT_EQ(doc.ReprocessHeight(), 0);
+    }
+    EXPECT_EQ(Sample(doc.heightDisplay, 100, 100), smoothed);
+    EXPECT_EQ(doc.maxLevel, top);
+    EXPECT_TRUE(doc.levelledHeight && doc.profileDisplay);
+    EXPECT_EQ(doc.messages, std::vector<unsigned>{bxid::str::NotEnoughMemory});
 #endif
 }
 
