@@ -33,14 +33,14 @@ TEST(ViewerSettingsFileBytes, StartAndEndOfTheViewer) {
     brxtest::WriteFile(dir.Path() + "/a.vv3", brxtest::HeightSet(40, 30, 1.0, true));
     ASSERT_NE(brxtest::OpenShown(viewer, dir.Path() + "/a.vv3"), nullptr);
     brx::CMainFrame* main = viewer.App().MainFrame();
-    const wxRect normal(100, 80, 900, 700);
+    const wxRect normal(100, 80, 1200, 1000);
     main->SetSize(normal);
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return main->GetRect() == normal; }));
     viewer.Stop();
     EXPECT_EQ(ReadWithFolder(ini, dir.Path()),
               "; kept\n[Settings]\nPainHeight3=5\nMeasure=0\nResource=BRX_l_jpn.dll\n"
-              "WindowPos=0,1,-1,-1,-1,-1,100,80,1000,780\nPainWidth1=266\nPainWidth2=363\nPainWidth3=266\n"
-              "PainWidth4=533\nPainHeight1=426\nPainHeight2=140\nPainHeight4=213\nPainHeight5=208\n"
+              "WindowPos=0,1,-1,-1,-1,-1,100,80,1300,1080\nPainWidth1=266\nPainWidth2=663\nPainWidth3=266\n"
+              "PainWidth4=533\nPainHeight1=426\nPainHeight2=440\nPainHeight4=213\nPainHeight5=208\n"
               "PainHeight6=320\nPainHeight7=320\n[Other]\nKEY=1\n[Recent File List]\nFile1=<folder>/a.vv3\n");
 }
 
