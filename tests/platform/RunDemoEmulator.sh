@@ -4,7 +4,7 @@
 # place): a second start in a folder leaves the first one's stage where it stood and serving; two starts at once share one emulator, which serves until both have ended; a folder
 # whose link is left from a killed start, or points at the terminal of another emulator, is served
 # anew, and that other emulator's end takes nothing from it; an emulator left serving by a start
-# killed as a whole ends with the start that found it so.
+# killed as a whole ends with the start that found it so, also one through a link to the folder.
 #   $1: scripts/demo-folder.sh  $2: vt-emu-mmc2
 set -u
 . "$1"
@@ -184,5 +184,20 @@ check "the next start finds the killed start's emulator serving" test -n "$serve
 kill "$program"
 check "the emulator ends with the start that found it serving" within 10 ended "$served"
 check "and lets the folder go" within 10 served_by_none "$four"
+
+# The same through a symbolic link to the folder: the start by the other spelling ends it too.
+ln -s "$four" "$work/four-link"
+set -m
+launch "$four"
+set +m
+within 20 test -e "$ready"
+served=$(pgrep -f -- "--link $four/COM1")
+{
+  kill -9 -- -"$program"
+  wait "$program"
+} 2>/dev/null
+start "$work/four-link"
+kill "$program"
+check "a start through a link ends the emulator it found serving" within 10 ended "$served"
 
 checks_done
