@@ -322,6 +322,30 @@ TEST_F(MessageBoxGui, UnderAWindowManagerAnIconifyRequestLeavesTheBoxAndTheWindo
     EXPECT_TRUE(back) << "the minimised box left the program hidden";
 }
 
+// The program restores both halves of a minimise itself, whatever a window manager restores with
+// them: without one, the box and the window it belongs to unmapped as a manager minimises them
+// (the box's owner first) come back on the screen, each of them.
+TEST_F(MessageBoxGui, AMinimiseOfTheBoxAndTheWindowItTookAlongIsUndoneForEach) {
+    bool boxBack = false, ownerBack = false;
+    WhenModal([&](wxDialog* box) {
+        PumpUntil([&] { return Viewable(box); });
+        Display* d = stacking::XDisplay();
+        XUnmapWindow(d, stacking::XidOf(acted));
+        XUnmapWindow(d, stacking::XidOf(box));
+        XFlush(d);
+        PumpUntil([&] {
+            boxBack = Viewable(box) && !box->IsIconized();
+            ownerBack = Viewable(acted) && !acted->IsIconized();
+            return boxBack && ownerBack;
+        });
+        box->EndModal(wxID_OK);
+    });
+    ASSERT_TRUE(ClickOnScreen(ask, Middle(ask)));
+    ASSERT_TRUE(PumpUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(boxBack) << "the minimised box stayed away";
+    EXPECT_TRUE(ownerBack) << "the window the box took along stayed away";
+}
+
 // Notes that the program received a mouse press (the window manager passes a click on a window on
 // once it has raised and focused that window).
 GdkFilterReturn NotePress(GdkXEvent* native, GdkEvent*, gpointer seen) {
