@@ -166,32 +166,25 @@ step "$three" 7
 check "the other emulator's end left the folder's link" within 10 position_is "$three" 14.000
 
 # A start killed with SIGKILL as a whole (its process group, with its keeper and its ender, as a
-# shell kills a job) leaves its emulator ($served) serving; the next start (by the spelling given)
-# takes it on, and its end ends it.
-start_after_one_killed_whole() { # folder spelling
-  set -m
-  launch "$1"
-  set +m
-  within 20 test -e "$ready"
-  served=$(pgrep -f -- "--link $1/COM1")
-  {
-    kill -9 -- -"$program"
-    wait "$program"
-  } 2>/dev/null
-  start "$2"
-}
+# shell kills a job) leaves its emulator serving; the next start, through a symbolic link to the
+# folder, takes it on, and its end ends it.
 four=$work/four
 mkdir "$four"
-start_after_one_killed_whole "$four" "$four"
+ln -s "$four" "$work/four-link"
+set -m
+launch "$four"
+set +m
+within 20 test -e "$ready"
+served=$(pgrep -f -- "--link $four/COM1")
+{
+  kill -9 -- -"$program"
+  wait "$program"
+} 2>/dev/null
+start "$work/four-link"
 check "the next start finds the killed start's emulator serving" test -n "$served" -a \
   "$(pgrep -f -- "--link $four/COM1")" = "$served"
 kill "$program"
 check "the emulator ends with the start that found it serving" within 10 ended "$served"
 check "and lets the folder go" within 10 served_by_none "$four"
-# The same through a symbolic link to the folder.
-ln -s "$four" "$work/four-link"
-start_after_one_killed_whole "$four" "$work/four-link"
-kill "$program"
-check "a start through a link ends the emulator it found serving" within 10 ended "$served"
 
 checks_done

@@ -322,28 +322,21 @@ TEST_F(MessageBoxGui, UnderAWindowManagerAnIconifyRequestLeavesTheBoxAndTheWindo
     EXPECT_TRUE(back) << "the minimised box left the program hidden";
 }
 
-// The program restores both halves of a minimise itself, whatever a window manager restores with
-// them: without one, the box and the window it belongs to unmapped as a manager minimises them
-// (the box's owner first) come back on the screen, each of them.
+// Without a window manager, which would restore the others with one of them, the box and the
+// window it took along, unmapped as a manager minimises them, each come back.
 TEST_F(MessageBoxGui, AMinimiseOfTheBoxAndTheWindowItTookAlongIsUndoneForEach) {
-    bool boxBack = false, ownerBack = false;
+    bool back = false;
     WhenModal([&](wxDialog* box) {
         PumpUntil([&] { return Viewable(box); });
-        Display* d = stacking::XDisplay();
-        XUnmapWindow(d, stacking::XidOf(acted));
-        XUnmapWindow(d, stacking::XidOf(box));
-        XFlush(d);
-        PumpUntil([&] {
-            boxBack = Viewable(box) && !box->IsIconized();
-            ownerBack = Viewable(acted) && !acted->IsIconized();
-            return boxBack && ownerBack;
-        });
+        XUnmapWindow(stacking::XDisplay(), stacking::XidOf(acted));
+        XUnmapWindow(stacking::XDisplay(), stacking::XidOf(box));
+        back = PumpUntil(
+            [&] { return Viewable(box) && Viewable(acted) && !box->IsIconized() && !acted->IsIconized(); });
         box->EndModal(wxID_OK);
     });
     ASSERT_TRUE(ClickOnScreen(ask, Middle(ask)));
     ASSERT_TRUE(PumpUntil([&] { return answer.has_value(); }));
-    EXPECT_TRUE(boxBack) << "the minimised box stayed away";
-    EXPECT_TRUE(ownerBack) << "the window the box took along stayed away";
+    EXPECT_TRUE(back);
 }
 
 // Notes that the program received a mouse press (the window manager passes a click on a window on

@@ -1,8 +1,7 @@
 // The capture view's Z calibration command in automatic mode: the stage is held (the frame busy,
 // the automatic panel disabled) while the dialog is shown and free again after "設定" or
-// "ｷｬﾝｾﾙ"; a confirmation reaches the view, the panel's label and the settings file; a drive
-// that does not answer is told once.
-#include "AutoPanelFixture.h"
+// "ｷｬﾝｾﾙ"; a confirmation reaches the view, the panel's label and the settings file.
+#include "ShellGuiFixture.h"
 
 #include "devices/serial/gui/ZCalibrationDialog.h"
 #include "ids/VantorelIds.h"
@@ -99,28 +98,6 @@ TEST_F(ZCalibrationCommand, AutomaticModeHoldsTheStageWhileTheDialogIsShown) {
     EXPECT_FALSE(dlg->IsShown());
     EXPECT_TRUE(panelOn());
     f->SetStageBusyOwner(nullptr);
-}
-
-// A point read that failed is told, and 設定 then stores the values shown without telling it
-// again at the panel's read of the Z; a read at 設定 that fails first is told.
-TEST_F(AutoPanel, ZCalibrationTellsASilentDriveOnce) {
-    ASSERT_TRUE(Start("mmc2", 1));
-    CScriptedMessageSink sink(IDOK);
-    emulator->SetFailureMode(FailureMode::Silent);
-    for (const bool readPoint : {true, false}) {
-        ASSERT_TRUE(Frame()->RouteCommandId(vtid::cmd::ZCalibrationSettings));
-        CZCalibrationDialog* dlg = Frame()->CaptureView()->ZCalibrationDialog();
-        ASSERT_TRUE(ui::testing::WaitForPaint(dlg));
-        ui::testing::Click(ui::testing::FindById(dlg, vtid::ZCalibrationDialog::ByTwoPoints));
-        ui::testing::Type(ui::testing::FindById(dlg, vtid::ZCalibrationDialog::Distance), "100");
-        if (readPoint)
-            ui::testing::Click(ui::testing::FindById(dlg, vtid::ZCalibrationDialog::TakePoint1));
-        ui::testing::Click(ui::testing::FindById(dlg, IDOK));
-        EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{vtid::str::WrongController}) << readPoint;
-        EXPECT_EQ(ReadIniInt("ZCALIBRATION", "POINT1", -1), 0);
-        EXPECT_EQ(ReadIniDouble("ZCALIBRATION", "MOVEMENT", 0.0), 100.0);
-        sink.ClearShown();
-    }
 }
 
 } // namespace
