@@ -64,7 +64,10 @@ demo_series() {
 # the emulator (demo_emulator_ender), so that an emulator whose start was killed with its keeper
 # still ends with the last start that found it serving.
 demo_emulator() {
-  local folder=$1 emulator=$2 serving keeper tries=0
+  local folder emulator=$2 serving keeper tries=0
+  # The folder by its resolved path, whatever spelling (a symbolic link) the start came by: the
+  # emulator is named by the path of its link, and every start's ender looks for it by that path.
+  folder=$(cd "$1" && pwd -P) || return 1
   local link=$folder/COM1 named=$folder/emulator.pid
   exec {demo_starts_fd}>>"$folder/emulator-starts.lock"
   # Held shared until this start ends; a start's ender ending the emulator holds it alone for a

@@ -17,11 +17,13 @@ namespace ui {
 namespace {
 
 struct PasteFilter : wxClientData {
-    PasteFilter(wxTextEntry* e, CharFilter f) : entry(e), accepts(std::move(f)) {}
+    PasteFilter(wxWindow* w, wxTextEntry* e, CharFilter f) : field(w), entry(e), accepts(std::move(f)) {}
+    wxWindow* field;
     wxTextEntry* entry;
     CharFilter accepts;
-    bool dropping = false; // text dragged onto the field is going in
-    wxString committing;   // text an input method is committing into the field
+    bool dropping = false;              // text dragged onto the field is going in
+    wxString committing;                // text an input method is committing into the field
+    GdkEventKey* keyOfCommit = nullptr; // the key whose handling commits it, kept from the field
 };
 
 // The filter of the field that has the keyboard focus, null when it has none.
@@ -34,10 +36,17 @@ PasteFilter* FocusedFilter() {
 // context, which the toolkit does not expose: every context's commit is watched instead, and the
 // text is noted for the focused field while its commit is handled, so that the field's insertion
 // of it is known as typed (several characters at once from a conversion) and not as the
-// program's own value.
+// program's own value. A commit of several characters made while a key is handled (an input
+// method that converts on its key, the X input method) would go to the field's key handler
+// character by character, and one refused character would drop the whole text: the key is kept
+// from the field while the commit goes in, so that the text is typed through the filter as a
+// paste is.
 void EndCommit(GtkIMContext*, gchar*, gpointer) {
-    if (PasteFilter* known = FocusedFilter())
+    if (PasteFilter* known = FocusedFilter()) {
         known->committing.clear();
+        if (known->keyOfCommit)
+            known->field->m_imKeyEvent = std::exchange(known->keyOfCommit, nullptr);
+    }
 }
 
 gboolean NoteCommit(GSignalInvocationHint*, guint count, const GValue* params, gpointer) {
@@ -49,8 +58,11 @@ gboolean NoteCommit(GSignalInvocationHint*, guint count, const GValue* params, g
         g_object_set_data(context, "vt-commit-end", context);
     }
     if (PasteFilter* known = FocusedFilter())
-        if (const gchar* text = g_value_get_string(&params[1]))
+        if (const gchar* text = g_value_get_string(&params[1])) {
             known->committing = wxString::FromUTF8(text);
+            if (known->committing.length() > 1 && known->field->m_imKeyEvent)
+                known->keyOfCommit = std::exchange(known->field->m_imKeyEvent, nullptr);
+        }
     return TRUE;
 }
 
@@ -180,7 +192,7 @@ void FilterPastes(wxWindow* field, wxTextEntry* entry, CharFilter accepts) {
         known->accepts = std::move(accepts);
         return;
     }
-    field->SetClientObject(new PasteFilter(entry, std::move(accepts)));
+    field->SetClientObject(new PasteFilter(field, entry, std::move(accepts)));
     WatchCommits();
     // The toolkit's emoji chooser is not offered (its context menu item, its shortcut), and what
     // the toolkit inserts by itself goes through the filter.

@@ -301,9 +301,9 @@ void CAutoDialog::OnControllerChanged() {
         (void)motion->ReadZ(StageMotion::Report::Caller);
 }
 
-void CAutoDialog::OnZCalibrationApplied() {
+void CAutoDialog::OnZCalibrationApplied(bool tellFailure) {
     if (ControllerType() != CTRL_NONE)
-        (void)Motion()->ReadZ();
+        (void)Motion()->ReadZ(tellFailure ? StageMotion::Report::Now : StageMotion::Report::Caller);
 }
 
 void CAutoDialog::ShowReading(const StageReading& r) {

@@ -63,7 +63,7 @@ public:
     // ---- what the capture view's Z calibration asks of the panel ----
     void EnablePanel(bool enable) override { EnableControls(enable); }
     void ShowPulseValue(double umPerPulse) override;
-    void OnZCalibrationApplied() override;
+    void OnZCalibrationApplied(bool tellFailure) override;
     void OnControllerChanged() override;
     void InvalidateDiagram();
 

@@ -13,8 +13,9 @@ public:
     // pulse (FormatPulseLabel, devices/serial/ZCalibration.h).
     virtual void ShowPulseValue(double umPerPulse) = 0;
     // After a confirmed Z calibration has ended the stage operation: the panel reads the Z
-    // position again with the new factor.
-    virtual void OnZCalibrationApplied() = 0;
+    // position again with the new factor; a failure of that read is told when tellFailure is
+    // set (not where the calibration's own read has just told it).
+    virtual void OnZCalibrationApplied(bool tellFailure) = 0;
     // Another controller was chosen in the controller dialog: the panel shows the controls and
     // the step of the new type.
     virtual void OnControllerChanged() = 0;

@@ -119,5 +119,7 @@ private:
     CLensPort m_lensPort;
     ui::WindowTimers m_timers;
     CZCalibrationDialog* m_pZCalibDlg = nullptr;
+    // The Z calibration dialog's last position read failed (the user has been told).
+    bool m_bZCalibReadFailed = false;
     CCalibLine m_calibLine;
 };

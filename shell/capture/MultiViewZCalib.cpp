@@ -21,13 +21,19 @@ void CMultiView::OnZCalibration() {
     if (!m_pZCalibDlg) {
         ZCalibrationOwner owner;
         // A point is the count two reads agree on; the calibration needs no step.
-        owner.readPosition = [this] { return m_motion.RecordCount(); };
+        owner.readPosition = [this] {
+            std::optional<int> at = m_motion.RecordCount();
+            m_bZCalibReadFailed = !at;
+            return at;
+        };
         owner.accepted = [this](const ZCalibrationValues& v) { ApplyZCalibration(v); };
+        // The panel's read of the Z after a confirmation does not tell the user again what the
+        // dialog's last read has just told.
         owner.ended = [this](bool confirmed) {
             EndStageOperation();
             if (confirmed)
                 if (CAutoPanelLink* panel = AutoPanel(Host()))
-                    panel->OnZCalibrationApplied();
+                    panel->OnZCalibrationApplied(!m_bZCalibReadFailed);
         };
         auto* dlg = new CZCalibrationDialog(this, std::move(owner));
         if (!dlg->Create(false)) {
@@ -40,6 +46,7 @@ void CMultiView::OnZCalibration() {
     // it is open.
     const bool opening = host ? host->StageBusyOwner() != m_pZCalibDlg : !m_pZCalibDlg->IsShown();
     if (opening) {
+        m_bZCalibReadFailed = false;
         if (host)
             host->SetStageBusyOwner(m_pZCalibDlg);
         m_pZCalibDlg->SetDlgItemText(vtid::ZCalibrationDialog::Point1, wxString::Format("%d", m_nPoint1));

@@ -43,10 +43,15 @@ void CMainFrame::ShareVossaPanes() {
         place();
         ev.Skip(); // the splitter sizes its views to the sash
     });
-    split->Bind(wxEVT_SPLITTER_SASH_POS_CHANGED, [this, shared](wxSplitterEvent& ev) {
+    // The sash the user drags stops where either view would go below its third: the position the
+    // changing event carries is the one the splitter takes, while the dragged sash that the
+    // changed event reports at the drop is not moved again.
+    auto keepThirds = [this, shared](wxSplitterEvent& ev) {
         m_vossaShare = VossaShareOf(ev.GetSashPosition(), shared());
         ev.SetSashPosition(VossaSashPosition(shared(), m_vossaShare));
-    });
+    };
+    split->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, keepThirds);
+    split->Bind(wxEVT_SPLITTER_SASH_POS_CHANGED, keepThirds);
     place();
 }
 

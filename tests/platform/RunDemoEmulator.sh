@@ -4,7 +4,7 @@
 # place): a second start in a folder leaves the first one's stage where it stood and serving; two starts at once share one emulator, which serves until both have ended; a folder
 # whose link is left from a killed start, or points at the terminal of another emulator, is served
 # anew, and that other emulator's end takes nothing from it; an emulator left serving by a start
-# killed as a whole ends with the start that found it so.
+# killed as a whole ends with the start that found it so, also one through a link to the folder.
 #   $1: scripts/demo-folder.sh  $2: vt-emu-mmc2
 set -u
 . "$1"
@@ -166,9 +166,11 @@ step "$three" 7
 check "the other emulator's end left the folder's link" within 10 position_is "$three" 14.000
 
 # A start killed with SIGKILL as a whole (its process group, with its keeper and its ender, as a
-# shell kills a job) leaves its emulator serving; the next start takes it on, and its end ends it.
+# shell kills a job) leaves its emulator serving; the next start, through a symbolic link to the
+# folder, takes it on, and its end ends it.
 four=$work/four
 mkdir "$four"
+ln -s "$four" "$work/four-link"
 set -m
 launch "$four"
 set +m
@@ -178,7 +180,7 @@ served=$(pgrep -f -- "--link $four/COM1")
   kill -9 -- -"$program"
   wait "$program"
 } 2>/dev/null
-start "$four"
+start "$work/four-link"
 check "the next start finds the killed start's emulator serving" test -n "$served" -a \
   "$(pgrep -f -- "--link $four/COM1")" = "$served"
 kill "$program"

@@ -101,6 +101,8 @@ TEST_F(ResultPointer, ZoomSliderDraggedEachWaySnapsInTheDirectionOfTheMove) {
         // the thumb's place of the last layout, and a press beside it would move the thumb.
         ASSERT_TRUE(ui::testing::WaitForPaint(slider));
         ASSERT_TRUE(PointerPress());
+        // Held still first, as long as a loaded machine may take to the first move.
+        ui::testing::PumpUntil([] { return false; }, 1200);
         int shown = before;
         for (int i = 1; i <= 30; ++i) {
             ASSERT_TRUE(PointerTo(slider, start + wxPoint(direction * i, 0)));

@@ -322,6 +322,23 @@ TEST_F(MessageBoxGui, UnderAWindowManagerAnIconifyRequestLeavesTheBoxAndTheWindo
     EXPECT_TRUE(back) << "the minimised box left the program hidden";
 }
 
+// Without a window manager, which would restore the others with one of them, the box and the
+// window it took along, unmapped as a manager minimises them, each come back.
+TEST_F(MessageBoxGui, AMinimiseOfTheBoxAndTheWindowItTookAlongIsUndoneForEach) {
+    bool back = false;
+    WhenModal([&](wxDialog* box) {
+        PumpUntil([&] { return Viewable(box); });
+        XUnmapWindow(stacking::XDisplay(), stacking::XidOf(acted));
+        XUnmapWindow(stacking::XDisplay(), stacking::XidOf(box));
+        back = PumpUntil(
+            [&] { return Viewable(box) && Viewable(acted) && !box->IsIconized() && !acted->IsIconized(); });
+        box->EndModal(wxID_OK);
+    });
+    ASSERT_TRUE(ClickOnScreen(ask, Middle(ask)));
+    ASSERT_TRUE(PumpUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(back);
+}
+
 // Notes that the program received a mouse press (the window manager passes a click on a window on
 // once it has raised and focused that window).
 GdkFilterReturn NotePress(GdkXEvent* native, GdkEvent*, gpointer seen) {

@@ -196,8 +196,11 @@ int main(int argc, char** argv) {
     wxTheApp->CallOnInit();
     // Without animations a check box, radio or enabled state is drawn in its final look at once,
     // so the screenshots show the state the test has set.
+    // A press held still starts no long press of the toolkit (a slider's fine-tuning, which holds
+    // the thumb back from the pointer and moves it back at its start): on a loaded machine a
+    // pointer test's moves may come that long after its press. Ten minutes outlast every test.
     if (GtkSettings* gtk = gtk_settings_get_default())
-        g_object_set(gtk, "gtk-enable-animations", FALSE, nullptr);
+        g_object_set(gtk, "gtk-enable-animations", FALSE, "gtk-long-press-time", 600000u, nullptr);
     wxSetAssertHandler(failingAssertHandler);
     std::string error;
     // The window layer's services as the programs install them; message boxes go to the sink

@@ -2,6 +2,7 @@
 // ends a jog, and which controls each panel state enables.
 #include "AutoPanelFixture.h"
 
+#include "devices/serial/gui/ZCalibrationDialog.h"
 #include "ids/VantorelIds.h"
 #include "shell/capture/EDListCtrl.h"
 #include "shell/frame/TopMenuDialog.h"
@@ -163,6 +164,16 @@ TEST_F(AutoPanel, ZeroStepLimitNoCalibrationAndAnEmptyList) {
     Click(vtid::AutoPanel::SetStart);
     EXPECT_EQ(sink.ShownIds(), (std::vector<UINT>{vtid::str::WrongController, vtid::str::WrongController}));
     EXPECT_EQ(panel->GetDlgItemText(vtid::AutoPanel::StartPosition), "7");
+    // The Z calibration's failed point read is told, and 設定 then tells it no more; alone it tells.
+    for (const bool readPoint : {true, false}) {
+        sink.ClearShown();
+        ASSERT_TRUE(Frame()->RouteCommandId(vtid::cmd::ZCalibrationSettings));
+        if (readPoint)
+            ui::testing::Click(
+                ui::testing::FindById(view->ZCalibrationDialog(), vtid::ZCalibrationDialog::TakePoint1));
+        ui::testing::Click(ui::testing::FindById(view->ZCalibrationDialog(), IDOK));
+        EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{vtid::str::WrongController}) << readPoint;
+    }
     emulator->SetFailureMode(FailureMode::None);
 
     // An edited list accepted empty: nothing to save (891), nothing to take (870).

@@ -216,8 +216,18 @@ gboolean NoteEntryContext(GSignalInvocationHint*, guint, const GValue* params, g
     return TRUE;
 }
 
+// Commits "5b6" in place of a typed ";", while the key is handled, as an input method converting
+// on its key does.
+gboolean CommitOnSemicolon(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+    GObject* context = G_OBJECT(g_value_get_object(&params[0]));
+    if (GTK_IS_IM_MULTICONTEXT(context) && g_strcmp0(g_value_get_string(&params[1]), ";") == 0)
+        g_signal_emit_by_name(context, "commit", "5b6");
+    return TRUE;
+}
+
 // An input method committing several characters at once (a conversion to half-width characters)
-// through the field's own input context puts in what typing them would.
+// through the field's own input context puts in what typing them would, also while it handles a
+// key: a refused character in the middle leaves the digits, as a paste does.
 TEST_F(NumberPaste, AnInputMethodsCommitOfSeveralCharactersPutsInWhatTypingWouldTake) {
     ASSERT_NO_FATAL_FAILURE(StartWithAutoPanel());
     GtkIMContext* context = nullptr;
@@ -229,6 +239,9 @@ TEST_F(NumberPaste, AnInputMethodsCommitOfSeveralCharactersPutsInWhatTypingWould
     start->ChangeValue("");
     g_signal_emit_by_name(context, "commit", "12ab3");
     EXPECT_EQ(start->GetValue(), "123");
+    const gulong onKey = g_signal_add_emission_hook(signal, 0, CommitOnSemicolon, nullptr, nullptr);
+    EXPECT_EQ(KeysInto(start, start, "1", [](wxUIActionSimulator& sim) { sim.Char(';'); }), "156");
+    g_signal_remove_emission_hook(signal, onKey);
 }
 
 TEST_F(NumberPaste, CtrlVPastesWhatTypingWouldTake) {

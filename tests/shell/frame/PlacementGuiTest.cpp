@@ -394,13 +394,14 @@ TEST_F(Placement, UnderAWindowManagerBesideADockTheVossaModeShowsTheLivePictureA
         };
         expectBothSeen();
         if (clientHeight == 665) {
-            // The sash drawn to the bottom leaves the composite its third, and the live view keeps
-            // its two thirds when the window grows.
+            // The sash drawn to the bottom leaves the composite its third at the drop, and the live
+            // view keeps its two thirds when the window grows.
             auto* split = dynamic_cast<wxSplitterWindow*>(live->GetParent());
             ASSERT_NE(split, nullptr);
             const wxPoint sash(split->GetClientSize().x / 2,
                                split->GetSashPosition() + split->GetSashSize() / 2);
             EXPECT_TRUE(ui::testing::Drag(split, sash, wxPoint(sash.x, split->GetClientSize().y - 2)));
+            expectBothSeen();
             f->SetClientSize(f->GetClientSize().x, 718);
             EXPECT_TRUE(ui::testing::PumpUntil([&] { return f->GetClientSize().y == 718; }));
             expectBothSeen();
