@@ -2,6 +2,7 @@
 
 #include "platform/Time.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -508,8 +509,10 @@ void ControllerLink::MoveSentAbs(int axis, int target) {
 
 void ControllerLink::MoveSentRel(int axis, int delta) {
     AxisMotion& a = axes_[axis & 1];
-    const bool known = a.atKnown;
-    MoveSentAbs(axis, a.at + delta);
+    // A target past the range of a count is none the drive can report: it is not known.
+    const long long target = static_cast<long long>(a.at) + delta;
+    const bool known = a.atKnown && target >= INT_MIN && target <= INT_MAX;
+    MoveSentAbs(axis, known ? static_cast<int>(target) : 0);
     a.known = known;
 }
 

@@ -1,11 +1,15 @@
-// The reply ledger: after owed lines were given up, the answers are doubted until every line owed
-// has come (at once), or until no query has gone unanswered and no line come unplaced for the
-// bound, which grows with the longest lateness measured, from 35 s up to 45 s.
+// The link's bookkeeping. The reply ledger: after owed lines were given up, the answers are doubted
+// until every line owed has come (at once), or until no query has gone unanswered and no line come
+// unplaced for the bound, which grows with the longest lateness measured, from 35 s up to 45 s. And
+// the target a relative motion is known to have.
+#include "devices/serial/ControllerLink.h"
 #include "devices/serial/ReplyLedger.h"
 
 #include "platform/Time.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 TEST(ReplyLedger, ADoubtEndsWhenTheCountClosesOrAfterTheBoundWithoutTrouble) {
     ScopedManualClock clock(1000);
@@ -55,4 +59,20 @@ TEST(ReplyLedger, ADoubtEndsWhenTheCountClosesOrAfterTheBoundWithoutTrouble) {
     clock.Advance(43000);
     ledger.Came();
     EXPECT_EQ(ledger.Bound(), kLostForGoodMaxMs);
+}
+
+// A relative motion whose target would pass the range of a count has no known target: a wait
+// then ends at rest anywhere rather than at a target the arithmetic wrapped.
+TEST(MotionTarget, ARelativeMoveBeyondTheCountsRangeHasNone) {
+    ControllerLink link;
+    link.BeginMotion();
+    link.MoveSentAbs(0, INT_MAX - 1);
+    link.WaitEnded(0, true, INT_MAX - 1);
+    link.BeginMotion();
+    link.MoveSentRel(0, 1);
+    EXPECT_FALSE(link.EndAgrees(0, 5));
+    link.WaitEnded(0, true, INT_MAX - 1);
+    link.BeginMotion();
+    link.MoveSentRel(0, 2);
+    EXPECT_TRUE(link.EndAgrees(0, 5));
 }
