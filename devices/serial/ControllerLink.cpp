@@ -146,8 +146,15 @@ BOOL ControllerLink::SendF(const char* format, ...) {
 void ControllerLink::Gone() {
     port.Close();
     held_ = false;
-    ForgetOwed();
+    GiveUpOwed();
     unsure_ = false; // the port opened anew holds nothing of the old device
+}
+
+void ControllerLink::GiveUpOwed() {
+    // A controller still on the line (behind an adapter replugged) may send them yet.
+    if (!owed_.empty())
+        ledger_.GaveUp();
+    ForgetOwed();
 }
 
 void ControllerLink::ForgetOwed() {
@@ -177,9 +184,8 @@ bool ControllerLink::Owes(const std::string& prefix) const {
 void ControllerLink::ExpireDebt() {
     // Bytes waiting unread came: the debt is not over while they have not been looked at.
     if (!owed_.empty() && TicksSince(heard_) > kLateReplyMs && port.Pending() == 0) {
-        ForgetOwed();
+        GiveUpOwed();
         MarkUnsure();
-        ledger_.GaveUp();
     }
 }
 

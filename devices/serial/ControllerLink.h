@@ -209,6 +209,8 @@ private:
     int NextPrefixed(DWORD start, DWORD limitMs, const std::string& prefix, std::string& rest);
     // The device has gone: the port is closed and what was owed forgotten.
     void Gone();
+    // What was owed is no longer waited for, though it may still come: the ledger doubts.
+    void GiveUpOwed();
     void ForgetOwed();
 
     std::vector<OwedReply> owed_; // the owed replies, in order

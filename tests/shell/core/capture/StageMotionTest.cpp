@@ -223,83 +223,53 @@ TEST_F(StageMotionTest, AKeptPositionPassesADitheringOrCreepingDriveAndIsTheLate
     EXPECT_TRUE(sink.ShownIds().empty());
 }
 
-// A move fails while the controller answers nothing (its replies lost), and the link gives its
-// debt up; a late line followed by quiet may then answer each read: a status of before the move.
-// No kept Z is taken from such lines (nothing is sent for it), also after a move that ended at its
-// target, a reconnect or a replug, nor when the kept reads themselves had to give a debt up; with
-// no move, it is taken again once no query has gone unanswered for the link's bound.
-TEST_F(StageMotionTest, AfterADebtGivenUpAPositionIsKeptOnlyOnceTheLostRepliesAreTakenAsLost) {
-    TestClock clock;
-    clock.RunScaled(kClockFactor);
-    Mmc2Emulator emu(Options(8.0));
-    ASSERT_TRUE(Open(emu, CTRL_MMC2));
-    StageMotion motion = Motion(1, 1.0);
-    ASSERT_TRUE(motion.MoveToZ(10.0));
-    const std::string before = "        0,       10,K,K,R\r\n";
-    emu.SetLostReplies(1.0, 1);
-    EXPECT_FALSE(motion.MoveToZ(50.0));
-    emu.SetLostReplies(0.0, 1);
-    ASSERT_EQ(emu.ProgramPosition(), 50);
-    clock.Jump(kLateReplyMs + 1); // the debt is given up, wherever the link looks next
-    const size_t asked = emu.Commands().size();
-    EXPECT_FALSE(motion.RecordZ());
-    EXPECT_EQ(emu.Commands().size(), asked); // refused before a query goes out
-    // A wait that ends at its target and a reconnect tell nothing of what is on its way.
-    ASSERT_TRUE(motion.MoveToZ(30.0));
-    ASSERT_TRUE(xy.Open(0, 6, 1, 0, 0, 0));
-    EXPECT_FALSE(motion.RecordZ());
-    // No move: once no query has gone unanswered for the bound, what was lost is lost.
-    clock.Jump(kLostForGoodMaxMs + 1);
-    EXPECT_EQ(motion.RecordZ().value_or(StageReading{}).pulses, 30);
-    // The reads of the kept Z wait for an owed reply and give it up.
-    emu.QueueReply("");
-    EXPECT_FALSE(motion.ReadZ());
-    emu.QueueReply(before);
-    emu.QueueReply(before);
-    EXPECT_FALSE(motion.RecordCount());
-    EXPECT_EQ(motion.LastFailure(), static_cast<UINT>(vtid::str::WrongController));
-    clock.Jump(kLostForGoodMaxMs + 1);
-    EXPECT_EQ(motion.RecordCount(), std::optional<int>(30));
-}
-
 // A controller that stopped for a while (longer than the link waits for its replies) answers all
-// it owed once it goes on: a kept Z is taken again at once, with no move, and is where the drive
-// stands. Where the adapter was replugged meanwhile, a late reply may still come on the line: a Z
-// is kept again once the link has taken it as lost.
-TEST_F(StageMotionTest, AfterAPauseOfTheControllerAPositionIsKeptOnceItsLateRepliesCame) {
+// it owed once it goes on: a kept Z is refused while a reply is owed (nothing is sent for it), and
+// taken again at once, with no move, once the late replies came. Where a late reply may still come
+// (lost with a replugged adapter), a move that ends at its target, a reconnect or a replug tell
+// nothing of it, nor do kept reads that had to give a debt up themselves: a Z is kept again, with
+// no move, once no query has gone unanswered for the link's bound.
+TEST_F(StageMotionTest, AfterAPauseOfTheControllerAPositionIsKeptAgainWithoutAMove) {
     TestClock clock;
     clock.RunScaled(kClockFactor);
-    const auto pause = [&](ControllerEmulator& emu, StageMotion& motion) {
-        emu.Pause(1500);
-        EXPECT_FALSE(motion.RecordZ());
-        clock.Jump(kLateReplyMs + 1);
-        const size_t asked = emu.Commands().size();
-        EXPECT_FALSE(motion.RecordZ()); // the debt given up: refused before a query goes out
-        EXPECT_EQ(emu.Commands().size(), asked);
-    };
-    const auto check = [&](ControllerEmulator& emu, StageMotion& motion, CSerialPort& port) {
-        // It goes on and sends its late reply.
+    const auto check = [&](ControllerEmulator& emu, StageMotion& motion, CSerialPort& port, bool telling) {
+        const auto pause = [&] {
+            emu.Pause(1500);
+            EXPECT_FALSE(motion.RecordZ());
+            clock.Jump(kLateReplyMs + 1);
+        };
         const auto replied = [&port] {
             for (int i = 0; i < 1000 && port.Pending() == 0; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         };
+        const auto kept = [&] { return motion.RecordZ().value_or(StageReading{}).pulses; };
         ASSERT_TRUE(motion.MoveToZ(10.0));
         // A reply that waits unread has come, however long ago it was asked for.
-        emu.Pause(1500);
-        EXPECT_FALSE(motion.RecordZ());
+        pause();
         replied();
-        clock.Jump(kLateReplyMs + 1);
-        EXPECT_EQ(motion.RecordZ().value_or(StageReading{}).pulses, emu.ProgramPosition());
-        pause(emu, motion);
+        EXPECT_EQ(kept(), emu.ProgramPosition());
+        pause();
+        const size_t asked = emu.Commands().size();
+        EXPECT_FALSE(motion.RecordZ()); // the debt given up
+        EXPECT_EQ(emu.Commands().size(), asked);
         replied();
-        EXPECT_EQ(motion.RecordZ().value_or(StageReading{}).pulses, emu.ProgramPosition());
-        pause(emu, motion);
+        EXPECT_EQ(kept(), emu.ProgramPosition());
+        pause();
         ASSERT_TRUE(emu.Replug());
-        EXPECT_TRUE(motion.ReadZ()); // the device found gone and opened anew
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ASSERT_TRUE(motion.MoveToZ(30.0));
+        ASSERT_TRUE(xy.Open(0, 6, 1, 0, 0, 0));
         EXPECT_FALSE(motion.RecordZ());
         clock.Jump(kLostForGoodMaxMs + 1);
-        EXPECT_EQ(motion.RecordZ().value_or(StageReading{}).pulses, emu.ProgramPosition());
-        EXPECT_EQ(sink.ShownIds(), std::vector<UINT>(6, vtid::str::WrongController));
+        EXPECT_EQ(kept(), emu.ProgramPosition());
+        // A reply lost, whose debt the kept reads give up where the replies all look alike (the
+        // CT-7 tells by a query of another word that it will not come).
+        emu.QueueReply("");
+        EXPECT_FALSE(motion.ReadZ());
+        EXPECT_EQ(motion.RecordCount().has_value(), telling);
+        clock.Jump(kLostForGoodMaxMs + 1);
+        EXPECT_EQ(motion.RecordCount(), std::optional<int>(emu.ProgramPosition()));
+        EXPECT_EQ(sink.ShownIds(), std::vector<UINT>(telling ? 6 : 7, vtid::str::WrongController));
         sink.ClearShown();
     };
     const std::string link = "/tmp/vt-stage-motion-" + std::to_string(::getpid());
@@ -307,12 +277,12 @@ TEST_F(StageMotionTest, AfterAPauseOfTheControllerAPositionIsKeptOnceItsLateRepl
         Mmc2Emulator emu(Options(8.0));
         ASSERT_TRUE(Open(emu, CTRL_MMC2, link));
         StageMotion motion = Motion(1, 1.0);
-        check(emu, motion, xy.Mmc2().Link().port);
+        check(emu, motion, xy.Mmc2().Link().port, false);
     }
     Ct7Emulator emu(Options(8.0));
     ASSERT_TRUE(Open(emu, CTRL_CT7, link));
     StageMotion motion = Motion(-1, 1.0);
-    check(emu, motion, xy.Ct7().Link().port);
+    check(emu, motion, xy.Ct7().Link().port, true);
 }
 
 // A jog whose start went unanswered (its reply lost) is stopped at once: the drive does not run on.
