@@ -54,6 +54,65 @@ struct Targets {
     double a = 0, b = 0;
 };
 
+// The way back after the controller stopped 3.5 s (stop) or went silent for 20 s (off) during a
+// kept read: the kept reads at kRecoverAt seconds after it answers again, with no move.
+void MeasureWayBack(int type, const std::string& fault, ControllerEmulator& emu, StageMotion& motion,
+                    Result& result) {
+    (void)motion.MoveToZ(type == CTRL_STM6 ? 2.5 : 50.0, StageMotion::Report::Caller);
+    const unsigned ms = fault == "stop" ? 3500 : 20000;
+    if (fault == "stop")
+        emu.Pause(ms);
+    else
+        emu.SetSilentFor(ms);
+    const auto back = Clock::now() + std::chrono::milliseconds(ms);
+    (void)motion.RecordZ(StageMotion::Report::Caller);
+    for (int i = 0; i < 4; ++i) {
+        std::this_thread::sleep_until(back + std::chrono::seconds(kRecoverAt[i]));
+        const std::optional<StageReading> r = motion.RecordZ(StageMotion::Report::Caller);
+        result.after[i] = !r ? '-' : (r->pulses == emu.ProgramPosition() ? '+' : 'x');
+    }
+}
+
+// Cycles of a move and a read under the fault.
+void MeasureCycles(int type, const std::string& fault, int cycles, bool single, bool atOnce, Targets targets,
+                   ControllerEmulator& emu, StageMotion& motion, Result& result) {
+    std::mt19937 pauses(static_cast<unsigned>(type) * 7919u + 1u);
+    const unsigned lateMs = static_cast<unsigned>(std::atoi(fault.c_str() + 4)) * 1000u; // lateN, someN
+    if (fault == "drop")
+        emu.SetDroppedBytes(0.01, 17);
+    else if (fault.rfind("some", 0) == 0)
+        emu.SetLateReplies(0.2, lateMs, lateMs, 23);
+    else if (fault != "pause")
+        emu.SetReplyDelay(lateMs);
+    const auto start = Clock::now();
+    for (int i = 0; i < cycles; ++i) {
+        const double z =
+            targets.given ? (i % 2 ? targets.b : targets.a) : (i % 2 ? -1 : 1) * (20.0 + 15.0 * (i % 8));
+        std::thread pause;
+        if (fault == "pause") {
+            // The controller stops a while after the move went out.
+            const unsigned ms = std::uniform_int_distribution<unsigned>(3000, 5000)(pauses);
+            const unsigned after = std::uniform_int_distribution<unsigned>(0, 1500)(pauses);
+            pause = std::thread([&emu, ms, after] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(after));
+                emu.Pause(ms);
+            });
+        }
+        (void)motion.MoveToZ(type == CTRL_STM6 ? z * 0.05 : z, StageMotion::Report::Caller);
+        const auto rest = Clock::now() + std::chrono::seconds(30);
+        while (!atOnce && emu.AxisMoving() && Clock::now() < rest)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::optional<StageReading> r =
+            single ? motion.ReadZ(StageMotion::Report::Caller) : motion.RecordZ(StageMotion::Report::Caller);
+        result.good += r ? 1 : 0;
+        result.wrong += r && r->pulses != emu.ProgramPosition() ? 1 : 0;
+        result.refused += r ? 0 : 1;
+        if (pause.joinable())
+            pause.join();
+    }
+    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 Result Measure(int type, const std::string& fault, int cycles, bool single, bool atOnce, Targets targets) {
     Result result;
     if (type > CTRL_MII) // the PAT-001 has no controller type of the capture windows
@@ -85,61 +144,10 @@ Result Measure(int type, const std::string& fault, int cycles, bool single, bool
         },
         [](int) {});
     (void)motion.ReadZ(StageMotion::Report::Caller); // the STM6 learns its step on a clean line
-    if (fault == "stop" || fault == "off") {
-        (void)motion.MoveToZ(type == CTRL_STM6 ? 2.5 : 50.0, StageMotion::Report::Caller);
-        const unsigned ms = fault == "stop" ? 3500 : 20000;
-        if (fault == "stop")
-            emu->Pause(ms);
-        else
-            emu->SetSilentFor(ms);
-        const auto back = Clock::now() + std::chrono::milliseconds(ms);
-        (void)motion.RecordZ(StageMotion::Report::Caller);
-        for (int i = 0; i < 4; ++i) {
-            std::this_thread::sleep_until(back + std::chrono::seconds(kRecoverAt[i]));
-            const std::optional<StageReading> r = motion.RecordZ(StageMotion::Report::Caller);
-            result.after[i] = !r ? '-' : (r->pulses == emu->ProgramPosition() ? '+' : 'x');
-        }
-        result.measured = true;
-        emu.reset();
-        std::remove(o.positionFile.c_str());
-        ::rmdir(folder);
-        return result;
-    }
-    std::mt19937 pauses(static_cast<unsigned>(type) * 7919u + 1u);
-    if (fault == "drop")
-        emu->SetDroppedBytes(0.01, 17);
-    else if (fault.rfind("some", 0) == 0)
-        emu->SetLateReplies(0.2, static_cast<unsigned>(std::atoi(fault.c_str() + 4)) * 1000u,
-                            static_cast<unsigned>(std::atoi(fault.c_str() + 4)) * 1000u, 23);
-    else if (fault != "pause")
-        emu->SetReplyDelay(static_cast<unsigned>(std::atoi(fault.c_str() + 4)) * 1000u);
-    const auto start = Clock::now();
-    for (int i = 0; i < cycles; ++i) {
-        const double z =
-            targets.given ? (i % 2 ? targets.b : targets.a) : (i % 2 ? -1 : 1) * (20.0 + 15.0 * (i % 8));
-        std::thread pause;
-        if (fault == "pause") {
-            // The controller stops a while after the move went out.
-            const unsigned ms = std::uniform_int_distribution<unsigned>(3000, 5000)(pauses);
-            const unsigned after = std::uniform_int_distribution<unsigned>(0, 1500)(pauses);
-            pause = std::thread([&emu, ms, after] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(after));
-                emu->Pause(ms);
-            });
-        }
-        (void)motion.MoveToZ(type == CTRL_STM6 ? z * 0.05 : z, StageMotion::Report::Caller);
-        const auto rest = Clock::now() + std::chrono::seconds(30);
-        while (!atOnce && emu->AxisMoving() && Clock::now() < rest)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const std::optional<StageReading> r =
-            single ? motion.ReadZ(StageMotion::Report::Caller) : motion.RecordZ(StageMotion::Report::Caller);
-        result.good += r ? 1 : 0;
-        result.wrong += r && r->pulses != emu->ProgramPosition() ? 1 : 0;
-        result.refused += r ? 0 : 1;
-        if (pause.joinable())
-            pause.join();
-    }
-    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (fault == "stop" || fault == "off")
+        MeasureWayBack(type, fault, *emu, motion, result);
+    else
+        MeasureCycles(type, fault, cycles, single, atOnce, targets, *emu, motion, result);
     result.measured = true;
     emu.reset();
     std::remove(o.positionFile.c_str());

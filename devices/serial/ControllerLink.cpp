@@ -2,6 +2,7 @@
 
 #include "platform/Time.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -276,7 +277,7 @@ bool ControllerLink::Drain() {
         if (got <= 0)
             break;
         text.append(buffer, static_cast<size_t>(got));
-        left -= static_cast<DWORD>(got) < left ? static_cast<DWORD>(got) : left;
+        left -= std::min(static_cast<DWORD>(got), left);
     }
     // A part of a line is dropped; its end, when it comes, is counted as the line it is.
     for (size_t from = 0, end = 0; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
@@ -529,10 +530,7 @@ void ControllerLink::MoveSentJog(int axis) {
 
 bool ControllerLink::EndAgrees(int axis, int pos) const {
     const AxisMotion& a = axes_[axis & 1];
-    if (!a.moved || !a.known)
-        return true;
-    long long diff = static_cast<long long>(pos) - a.target;
-    return a.known && diff <= resolution && -diff <= resolution;
+    return !a.moved || !a.known || NearTarget(axis, pos);
 }
 
 void ControllerLink::WaitEnded(int axis, bool ok, int pos) {
@@ -547,7 +545,7 @@ bool ControllerLink::KeptReadsTrusted() {
     if (port.HasHandle() && !port.LineLost()) {
         if (!owed_.empty())
             AwaitOwed(0);
-        else if (!lines_.text.empty() || port.Pending() > 0)
+        else
             Purge();
     }
     return ledger_.Trusted();
