@@ -13,19 +13,11 @@ bool BeginsWith(const std::string& line, const std::string& prefix) {
     return line.size() >= prefix.size() && line.compare(0, prefix.size(), prefix) == 0;
 }
 
-// Lines that are never the answer to a query, nor an owed reply: nothing, "?" and "OK" (what a
-// controller may send unasked).
 bool IsNoise(const std::string& text) {
-    return text.empty() || text == "?" || text == "OK";
+    return IsNoiseLine(text);
 }
-
-// The line without its CR and LF characters.
 std::string Stripped(const std::string& raw) {
-    std::string line;
-    for (char c : raw)
-        if (c != '\r' && c != '\n')
-            line.push_back(c);
-    return line;
+    return StrippedLine(raw);
 }
 } // namespace
 
@@ -63,13 +55,14 @@ int ReplyAssembler::Next(CSerialPort& port, DWORD start, DWORD limitMs, std::str
 }
 
 void ControllerLink::Store(int portIndex, int baud, int data, int parity, int stop, int flow) {
+    // What waits on a port still open is read and counted: it belongs to the old connection.
+    if (port.HasHandle())
+        Drain();
     if (held_) {
         held_ = false;
         port.Close();
-    } else if (port.HasHandle()) {
-        Drain(); // a connection held by the driver: what waits on it belongs to the old one
     }
-    ForgetOwed();
+    GiveUpOwed();
     unsure_ = false;
     nPort = portIndex;
     nBaud = baud;
@@ -102,7 +95,8 @@ BOOL ControllerLink::OpenPort() {
 
 void ControllerLink::ClosePort() {
     connected = FALSE;
-    held_ = !owed_.empty() && port.HasHandle() && !port.LineLost();
+    ledger_.Trusted(); // what the bound takes as lost is owed no more
+    held_ = !ledger_.Empty() && port.HasHandle() && !port.LineLost();
     if (!held_)
         port.Close();
 }
@@ -153,38 +147,27 @@ void ControllerLink::Gone() {
 
 void ControllerLink::GiveUpOwed() {
     // A controller still on the line (behind an adapter replugged) may send them yet.
-    if (!owed_.empty())
-        ledger_.GaveUp();
-    ForgetOwed();
-}
-
-void ControllerLink::ForgetOwed() {
-    owed_.clear();
+    ledger_.GiveUp();
     lines_.Clear();
 }
 
-void ControllerLink::Owe(const std::string& prefix, int count, const LineCheck& check) {
-    for (int i = 0; i < count; ++i)
-        owed_.push_back({prefix, check});
-    if (count > 0) {
-        outSinceMove_ = true;
-        heard_ = GetTickCount();
-        NoteTrouble();
-        ledger_.Unanswered();
-    }
+void ControllerLink::SetReplyWords(std::vector<std::string> words) {
+    ledger_.SetReplyLine([words = std::move(words)](const std::string& raw) {
+        const std::string text = Stripped(raw);
+        return std::any_of(words.begin(), words.end(),
+                           [&](const std::string& w) { return BeginsWith(text, w); });
+    });
 }
 
-bool ControllerLink::Owes(const std::string& prefix) const {
-    for (const auto& o : owed_)
-        if (o.prefix.empty() || prefix.empty() || BeginsWith(o.prefix, prefix) ||
-            BeginsWith(prefix, o.prefix))
-            return true;
-    return false;
+void ControllerLink::Owe() {
+    heard_ = GetTickCount();
+    NoteTrouble();
+    ledger_.Unanswered();
 }
 
 void ControllerLink::ExpireDebt() {
     // Bytes waiting unread came: the debt is not over while they have not been looked at.
-    if (!owed_.empty() && TicksSince(heard_) > kLateReplyMs && port.Pending() == 0) {
+    if (ledger_.Awaited() > 0 && TicksSince(heard_) > kLateReplyMs && port.Pending() == 0) {
         GiveUpOwed();
         MarkUnsure();
     }
@@ -200,21 +183,13 @@ int ControllerLink::NextLine(DWORD start, DWORD limitMs, std::string& line) {
         return -1;
     }
     if (n == 1) {
-        LineCame(line);
-        // The first owed reply this line can be is no longer owed; a line no owed reply can be
-        // (noise, a "?" or an "OK" sent unasked) changes nothing.
-        const std::string text = Stripped(line);
-        if (IsNoise(text)) {
+        // The book counts it off what is owed; a line that is no reply (a "?" or an "OK" sent
+        // unasked, a line the protocol's replies never begin with) changes nothing.
+        lineCounted_ = LineCame(line);
+        if (lineCounted_)
+            lastLine_ = Stripped(line);
+        else if (IsNoise(Stripped(line)))
             NoteTrouble();
-            return n;
-        }
-        lastLine_ = text;
-        for (auto it = owed_.begin(); it != owed_.end(); ++it) {
-            if (it->check ? it->check(line) : BeginsWith(text, it->prefix)) {
-                owed_.erase(it);
-                break;
-            }
-        }
     }
     return n;
 }
@@ -231,8 +206,6 @@ int ControllerLink::NextPrefixed(DWORD start, DWORD limitMs, const std::string& 
             continue;
         if (line.size() > kReplyLineMax)
             return -1;
-        // Replies come in the order of their queries: what was owed came before this one.
-        ForgetOwed();
         rest = line.substr(prefix.size());
         return 1;
     }
@@ -280,28 +253,44 @@ bool ControllerLink::Drain() {
         left -= std::min(static_cast<DWORD>(got), left);
     }
     // A part of a line is dropped; its end, when it comes, is counted as the line it is.
-    for (size_t from = 0, end = 0; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
-        LineCame(text.substr(from, end + 1 - from));
-    return any;
+    bool reply = false;
+    size_t from = 0;
+    for (size_t end = 0; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+        reply = LineCame(text.substr(from, end + 1 - from)) || reply;
+    return any && (reply || from < text.size());
 }
 
-void ControllerLink::LineCame(const std::string& raw) {
-    if (!IsNoise(Stripped(raw)))
-        ledger_.Came();
+bool ControllerLink::ReadWhatCame() {
+    bool reply = false;
+    const DWORD start = GetTickCount();
+    while ((port.Pending() > 0 || !lines_.text.empty()) && !port.IsTimeOver(start, kReplyTimeoutMs)) {
+        const size_t before = lines_.text.size();
+        std::string line;
+        const int n = NextLine(GetTickCount(), kAnswerGraceMs, line);
+        reply = (n == 1 && lineCounted_) || reply;
+        if (n == -1 || (n == 0 && lines_.text.size() == before))
+            break; // the port failed, or a part of a line that stopped coming
+    }
+    return reply;
 }
 
-bool ControllerLink::SendQuery(const char* command, int lines) {
+bool ControllerLink::LineCame(const std::string& raw) {
+    return ledger_.Came(raw);
+}
+
+unsigned ControllerLink::SendQuery(const char* command, int lines, const std::string& word,
+                                   const LineCheck& check) {
     if (!Send(command))
-        return false;
-    ledger_.Sent(lines);
-    return true;
+        return 0;
+    lastTicket_ = ledger_.Sent(lines, word, check);
+    return lastTicket_;
 }
 
 bool ControllerLink::AwaitOwed(DWORD capMs) {
     const DWORD start = GetTickCount();
     for (;;) {
         ExpireDebt();
-        if (owed_.empty())
+        if (ledger_.Awaited() == 0)
             return true;
         const DWORD spent = TicksSince(start);
         const DWORD quiet = TicksSince(heard_);
@@ -321,7 +310,7 @@ bool ControllerLink::GetInStep(const std::string& prefix) {
     const DWORD start = GetTickCount();
     for (;;) {
         ExpireDebt();
-        if (!unsure_ && (owed_.empty() || !Owes(prefix)))
+        if (!unsure_ && (ledger_.Awaited() == 0 || !Owes(prefix)))
             return true;
         if (TicksSince(start) > cap || !port.HasHandle())
             return false;
@@ -335,19 +324,22 @@ bool ControllerLink::GetInStep(const std::string& prefix) {
             // Every line before its answer is discarded; its answer comes after every owed one.
             Drain();
             std::string rest;
-            if (!SendQuery(telling->first.c_str()))
+            const unsigned ticket = SendQuery(telling->first.c_str(), 1, telling->second);
+            if (ticket == 0)
                 return false;
             int n = NextPrefixed(GetTickCount(), kReplyTimeoutMs, telling->second, rest);
             if (n == -1)
                 return false;
             if (n == 1) {
+                // Its answer came after every owed one: the link waits for none of them.
+                ledger_.Settled(ticket);
                 unsure_ = !QuietFor(kAnswerGraceMs); // nothing else may be pending
                 continue;
             }
-            Owe(telling->second, 1); // it may still come
+            Owe(); // it may still come
             continue;
         }
-        if (owed_.empty()) {
+        if (ledger_.Awaited() == 0) {
             // Nothing owed and no telling query: a quiet reply time puts the link in step.
             if (QuietFor(kReplyTimeoutMs))
                 unsure_ = false;
@@ -369,7 +361,8 @@ bool ControllerLink::Query(const char* command, std::string& line, const LineChe
     if (!AwaitOwed(lentMs > 0 ? lentMs : kLateReplyMs + 1))
         return false;
     Purge();
-    auto taken = [&](const std::string& raw) {
+    // Kept in the book with the query's entry: it holds its own copy of the check.
+    const LineCheck taken = [isAnswer](const std::string& raw) {
         const std::string text = Stripped(raw);
         return !IsNoise(text) && EndsOnce(raw) && (!isAnswer || isAnswer(raw));
     };
@@ -378,7 +371,8 @@ bool ControllerLink::Query(const char* command, std::string& line, const LineChe
         // came before it); getting back in step, the one answer must be followed by a quiet reply
         // time.
         const bool resync = unsure_;
-        if (!SendQuery(command))
+        const unsigned ticket = SendQuery(command, 1, {}, taken);
+        if (ticket == 0)
             return false;
         const DWORD sent = GetTickCount();
         std::string got;
@@ -405,7 +399,7 @@ bool ControllerLink::Query(const char* command, std::string& line, const LineChe
         if (count == 0) {
             if (n == 0 || n == -2) {
                 // A line cut off at its limit still ends with its own line feed: that one is owed.
-                Owe("", 1, isAnswer);
+                Owe();
             }
             return false;
         }
@@ -434,13 +428,9 @@ bool ControllerLink::Query(const char* command, std::string& line, const LineChe
                 break;
             }
         }
-        if (!resync) {
-            unsure_ = !clean;
-            line = got;
-            return true;
-        }
-        if (clean && count == 1) {
-            unsure_ = false;
+        ledger_.Settled(ticket); // an answer came: the link waits for no line of it
+        if (!resync || (clean && count == 1)) {
+            unsure_ = resync ? false : !clean;
             line = got;
             return true;
         }
@@ -455,17 +445,18 @@ bool ControllerLink::QueryPrefixed(const char* command, const std::string& prefi
     rest.clear();
     if (!port.HasHandle())
         return false;
-    if (owed_.empty())
+    if (ledger_.Awaited() == 0)
         Purge();
     if (!GetInStep(prefix))
         return false;
-    if (owed_.empty())
+    if (ledger_.Awaited() == 0)
         Purge();
     if (unsure_ && !GetInStep(prefix))
         return false;
     // A repeat of the last reply could be taken for this one's answer when it has the same word.
     const bool repeatable = BeginsWith(lastLine_, prefix);
-    if (!SendQuery(command, lines))
+    const unsigned ticket = SendQuery(command, lines, prefix);
+    if (ticket == 0)
         return false;
     int n = NextPrefixed(GetTickCount(), kReplyTimeoutMs, prefix, rest);
     if (n == 1) {
@@ -485,25 +476,28 @@ bool ControllerLink::QueryPrefixed(const char* command, const std::string& prefi
                 MarkUnsure();
             }
         }
+        // The further lines of its reply are still awaited (ReadPrefixed).
+        ledger_.Settled(ticket, static_cast<size_t>(lines - 1));
         return true;
     }
     if (n != -1)
-        Owe(prefix, lines);
+        Owe();
     return false;
 }
 
 bool ControllerLink::ReadPrefixed(const std::string& prefix, std::string& rest) {
     rest.clear();
     int n = NextPrefixed(GetTickCount(), kReplyTimeoutMs, prefix, rest);
-    if (n == 1)
+    if (n == 1) {
+        ledger_.Settled(lastTicket_);
         return true;
+    }
     if (n != -1)
-        Owe(prefix, 1);
+        Owe();
     return false;
 }
 
 void ControllerLink::BeginMotion() {
-    outSinceMove_ = !owed_.empty();
     axes_[0].moved = axes_[1].moved = false;
 }
 
@@ -539,14 +533,19 @@ void ControllerLink::WaitEnded(int axis, bool ok, int pos) {
     a.at = pos;
 }
 
+void ControllerLink::StepBegins(int axis, bool ok, int pos) {
+    // A read the book doubts may answer an earlier query: no place to count from.
+    WaitEnded(axis, ok && ledger_.Trusted(), pos);
+}
+
 bool ControllerLink::KeptReadsTrusted() {
-    // What came since the last read is read as the next query would: counted off what is owed, or
-    // else taken for lines that came unasked.
+    // What came since the last read is read and counted as the next query would: off what is
+    // owed, or else as lines that came unasked.
     if (port.HasHandle() && !port.LineLost()) {
-        if (!owed_.empty())
-            AwaitOwed(0);
-        else
-            Purge();
+        const bool awaited = ledger_.Awaited() > 0;
+        if (ReadWhatCame() && !awaited)
+            MarkUnsure();
+        ExpireDebt();
     }
     return ledger_.Trusted();
 }

@@ -49,15 +49,6 @@ struct AxisMotion {
     int at = 0;
 };
 
-// Whether a reply line (CR LF kept) can be the answer to a query; an empty check takes any line.
-using LineCheck = std::function<bool(const std::string& line)>;
-
-// A reply the link is owed: the word it begins with ("" any word) or the check of its query.
-struct OwedReply {
-    std::string prefix;
-    LineCheck check;
-};
-
 // How long an owed reply is waited for: when no byte has come for longer than this, the replies
 // still owed are taken as lost (a command that lost a byte, a controller busy or switched off).
 constexpr DWORD kLateReplyMs = 2 * kReplyTimeoutMs;
@@ -91,8 +82,9 @@ struct ControllerLink {
     // alike.
     std::vector<std::pair<std::string, std::string>> tellingQueries;
 
-    // Stores the arguments. Storing them anew forgets the replies owed on the earlier
-    // connection and what is waiting on a port still open: the user connects again.
+    // Stores the arguments. Storing them anew no longer waits for the replies owed on the earlier
+    // connection (the book still counts them) and reads what is waiting on a port still open: the
+    // user connects again.
     void Store(int portIndex, int baud, int data, int parity, int stop, int flow);
     // The open and close of the drivers whose connection lasts one command: stores the
     // arguments and tries the port once (the result is the connected flag); closes the port
@@ -102,8 +94,9 @@ struct ControllerLink {
     // Opens the port with the stored arguments (the port takes stop, parity, data). A port held
     // open while replies are owed is used as it is, unless its device has gone.
     BOOL OpenPort();
-    // Closes the port; while replies are owed it stays open (held), so that none of them is
-    // lost and their count stays true. The connected flag is cleared either way.
+    // Closes the port; while the book owes lines, awaited or given up, it stays open (held), so
+    // that none of them is emptied unread and their count stays true. The connected flag is
+    // cleared either way.
     void ClosePort();
     // Brings up the connection of a command. One that is up (held across commands, or kept for
     // a jog) and whose device is still there is used as it is: false. Otherwise the port is
@@ -122,9 +115,11 @@ struct ControllerLink {
     BOOL SendF(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool AutoConnect() { return port.GetAutoConnect() == 1; }
 
-    // In step: nothing owed, and nothing came that the link could not place.
-    bool InStep() const { return owed_.empty() && !unsure_; }
-    size_t OwedReplies() const { return owed_.size(); }
+    // The reply lines the link still waits for.
+    size_t OwedReplies() const { return ledger_.Awaited(); }
+    // The words the protocol's replies begin with: only a line that begins with one of them is a
+    // reply, counted as one; the other lines a controller sends beside its replies are not.
+    void SetReplyWords(std::vector<std::string> words);
     // Sends a query and reads its reply line (CR LF kept, at most 255 characters, within the
     // reply time); lines that `isAnswer` refuses, and "?", "OK" and empty lines, are not taken.
     // In step, what is pending is discarded first, and while the line has shown trouble lately
@@ -149,23 +144,25 @@ struct ControllerLink {
     void MoveSentAbs(int axis, int target);
     void MoveSentRel(int axis, int delta);
     void MoveSentJog(int axis);
-    // Whether the link was out of step at any time since the last motion was sent.
-    bool OutOfStepSinceMove() const { return outSinceMove_; }
     // True when the position `pos` of `axis` may end a wait: the axis did not move, or its target
     // is unknown (a jog), or `pos` is within the resolution of the target.
     bool EndAgrees(int axis, int pos) const;
     // The wait of the motion ended (`ok`) at `pos`, or failed (the position is then unknown).
     void WaitEnded(int axis, bool ok, int pos);
+    // Where `axis` is as a relative step begins (`ok`: read now, and the book trusts the read), or
+    // that it is unknown: the step's target counts from it. The controller's own knob may have
+    // moved the drive since the last wait ended.
+    void StepBegins(int axis, bool ok, int pos);
     // The wait for the end of the motion of `axis` by position polling (WaitPositionSettled with
     // the axis's target and the drive's resolution); notes where it ended.
     bool PositionSettles(int axis, DWORD pauseMs, const std::function<BOOL(int*)>& read);
     // Whether a position read now may be kept: the reply ledger (ReplyLedger) knows that every
     // line the link takes answers its own query. After the link gave owed replies up, a controller
     // that answers later than it waits still sends them, and the link takes each for the answer
-    // to a later query, until the count of lines closes or the ledger's bound has passed. The lines
-    // that came since the last read are counted first (nothing is sent).
+    // to a later query, until the count of lines closes or the ledger's bound has passed. All that
+    // came since the last read is read and counted first, a line on its way included (nothing is
+    // sent).
     bool KeptReadsTrusted();
-    const ReplyLedger& Ledger() const { return ledger_; }
 
 private:
     // Gets the link back in step for a query whose reply begins with `prefix` when an owed reply
@@ -182,12 +179,16 @@ private:
     // Discards what is pending; something waiting means the link is not sure to be in step.
     void Purge();
     // Reads what is waiting now and counts its whole lines (LineCame); a part of a line is dropped.
-    // True when anything was waiting.
+    // True when a reply line or a part of a line was waiting.
     bool Drain();
-    // A reply line came, by whatever read: the ledger counts it unless it is never an answer.
-    void LineCame(const std::string& raw);
-    // Sends a query owed `lines` reply lines.
-    bool SendQuery(const char* command, int lines = 1);
+    // Reads what has come, and a line on its way until no byte comes for kAnswerGraceMs (within a
+    // reply time): each line counted. True when a reply line came.
+    bool ReadWhatCame();
+    // A line came, by whatever read: the book counts it when it is a reply (true).
+    bool LineCame(const std::string& raw);
+    // Sends a query owed `lines` reply lines of `word` or `check` (the book's entry, else 0).
+    unsigned SendQuery(const char* command, int lines = 1, const std::string& word = {},
+                       const LineCheck& check = {});
     // The line showed trouble now (NoteTrouble); the link is also out of step (MarkUnsure).
     void NoteTrouble();
     void MarkUnsure();
@@ -197,23 +198,21 @@ private:
     bool NearTarget(int axis, int pos) const;
     // Reads for `ms` and returns true when no byte came; a line that came is counted off.
     bool QuietFor(DWORD ms);
-    // Notes that `count` replies are owed.
-    void Owe(const std::string& prefix, int count, const LineCheck& check = {});
+    // Notes that the replies of a query did not come: they stay owed.
+    void Owe();
     // Whether an owed reply and a reply beginning with `prefix` could be mistaken for each other.
-    bool Owes(const std::string& prefix) const;
+    bool Owes(const std::string& prefix) const { return ledger_.Awaits(prefix); }
     // Reads the next line of the link within `limitMs` from `start`; the owed reply it answers,
     // if any, is no longer owed. 1 a line, 0 time over, -1 the port failed (it is then closed).
     int NextLine(DWORD start, DWORD limitMs, std::string& line);
     // Reads lines until one begins with `prefix` (CR and LF not stored, at most 255 characters);
     // 1 with the text after it in `rest`, 0 time over, -1 the port failed or the line was too long.
     int NextPrefixed(DWORD start, DWORD limitMs, const std::string& prefix, std::string& rest);
-    // The device has gone: the port is closed and what was owed forgotten.
+    // The device has gone: the port is closed and what was owed no longer waited for.
     void Gone();
-    // What was owed is no longer waited for, though it may still come: the ledger doubts.
+    // What was owed is no longer waited for, though it may still come: the book doubts.
     void GiveUpOwed();
-    void ForgetOwed();
 
-    std::vector<OwedReply> owed_; // the owed replies, in order
     ReplyAssembler lines_;
     std::string lastLine_; // the last reply line that came (CR LF not stored)
     DWORD heard_ = 0;      // when a byte last came, or a reply was last owed
@@ -221,8 +220,10 @@ private:
     bool trouble_ = false; // it has shown trouble since the port was opened
     bool unsure_ = false;  // a line came that the link could not place, or the debt ended
     bool held_ = false;
-    bool outSinceMove_ = false;
-    ReplyLedger ledger_; // kept across a reconnect and a replug: a late line may still come
+    bool lineCounted_ = false; // the last line NextLine read was a reply the book counted
+    unsigned lastTicket_ = 0;  // the book's entry of the last query sent
+    // The one book of the lines owed, kept across a reconnect and a replug: a late line may still come.
+    ReplyLedger ledger_;
     AxisMotion axes_[2];
 };
 

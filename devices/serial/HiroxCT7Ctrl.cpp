@@ -13,6 +13,8 @@ const char kParameterReply[] = "SYS  1 ";
 CHiroxCT7Ctrl::CHiroxCT7Ctrl() {
     // Either reply word tells its answer from a late reply of the other query.
     m_Link.tellingQueries = {{"@SYS 1 05 ?\r\n", kParameterReply}, {"@POS 1 ?\r\n", kPositionReply}};
+    // Only the two queries are answered; other lines (an error or status line) are no replies.
+    m_Link.SetReplyWords({kPositionReply, kParameterReply});
 }
 
 void CHiroxCT7Ctrl::OpenPort() {

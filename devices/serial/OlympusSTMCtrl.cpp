@@ -73,6 +73,9 @@ COlympusSTMCtrl::COlympusSTMCtrl() {
     // Status queries that change nothing; each reply carries its own word.
     m_Link.tellingQueries = {
         {"1 ZSTS?\r\n", "0 ZSTS:"}, {"1 GETSTS?\r\n", "0 GETSTS:"}, {"1 DOUT?\r\n", "0 DOUT:"}};
+    // Every command is answered by "0 " and its word; other lines are no replies.
+    m_Link.SetReplyWords({"0 GETSTS:", "0 ZSTS:", "0 RESET", "0 DOUT:", "0 READ:", "0 ZMOVR", "0 ZMOVF",
+                          "0 ZSPD", "0 ZSTOP", "0 REMOTE"});
     // A reading converted to pulses is truncated: it may come out one pulse short.
     m_Link.resolution = 1;
 }

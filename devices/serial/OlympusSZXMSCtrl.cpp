@@ -8,6 +8,11 @@ constexpr long kJogDistance = 1500000;
 constexpr DWORD kPollPauseMs = 30;
 } // namespace
 
+COlympusSZXMSCtrl::COlympusSZXMSCtrl() {
+    // The login, the position and the stop are answered; other lines are no replies.
+    m_Link.SetReplyWords({"1LOG", "1FCPOS", "1FCSTOP"});
+}
+
 BOOL COlympusSZXMSCtrl::Exchange(const char* command, const char* prefix, std::string& rest) {
     // Logged in, the position query and the login change nothing, and each reply carries its own
     // word; logged out the drive refuses the position query, and the login would change it.

@@ -7,6 +7,7 @@
 
 class COlympusSZXMSCtrl : public CFocusDrive {
 public:
+    COlympusSZXMSCtrl();
     BOOL Open(int port, int baud, int data, int parity, int stop, int flow) override;
     BOOL Close(int autoConnect) override;
     BOOL GetPosition(int* pos) override;

@@ -67,6 +67,9 @@ public:
     BOOL Close();
     BOOL GetPosition(int* p1, int* p2);
     BOOL MoveAbs(int axes, int val1, int val2);
+    // A relative step: the position is read first (one query more on the wire), so that the step's
+    // end is judged against where the drive was when it began, also after the controller's own
+    // knob moved it; a read that fails leaves the target unknown.
     BOOL MoveRel(int axes, int d1, int d2);
     BOOL Jog(int axes, int dir1, int dir2);
     BOOL SetSpeed(int axes, int low, int high, int rate);
@@ -111,6 +114,8 @@ private:
     // The link of the selected driver; null for none.
     ControllerLink* Link();
     void ReleaseOtherDrivers();
+    // Reads where the axes are and tells the selected driver's link (MoveRel).
+    void NoteWhereStepBegins();
 
     int m_nType = 0;
     CMmc2Ctrl m_Mmc2;

@@ -386,6 +386,8 @@ void ControllerEmulator::Reply(const std::string& text) {
         return;
     }
     default:
+        if (!noise_.empty())
+            Emit(noise_);
         Emit(text);
         return;
     }
@@ -537,6 +539,16 @@ void ControllerEmulator::SetDitherAtRest(unsigned every, std::string query) {
     ditherQuery_ = std::move(query);
     ditherSeen_ = 0;
     ditherUp_ = true;
+}
+
+void ControllerEmulator::SetNoiseLine(std::string line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    noise_ = std::move(line);
+}
+
+void ControllerEmulator::TurnKnob(long pulses) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    SetProgramPositionLocked(ProgramPositionLocked() + pulses);
 }
 
 void ControllerEmulator::HandleCreeping(const std::string& line) {

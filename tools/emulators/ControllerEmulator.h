@@ -167,6 +167,12 @@ public:
     // when it is empty) finds it one count further up than before, the next such one back down.
     // 0 ends it.
     void SetDitherAtRest(unsigned every, std::string query = std::string());
+    // A line that is no reply (a status or error line, CR LF included) goes out before every
+    // reply: a controller that sends such lines beside its replies. Empty ends it.
+    void SetNoiseLine(std::string line);
+    // The user turns the drive's own focus knob: the focus axis moves by `pulses` (as the program
+    // counts) at once, unasked.
+    void TurnKnob(long pulses);
     bool GetLineSettings(LineSettings& settings) const;
 
     // The focus axis position as the program reads it, in pulses.
@@ -279,6 +285,7 @@ private:
     std::string creepQuery_;
     bool creepArmed_ = false;
     unsigned creepSeen_ = 0;
+    std::string noise_;
     unsigned ditherEvery_ = 0;
     std::string ditherQuery_;
     unsigned ditherSeen_ = 0;

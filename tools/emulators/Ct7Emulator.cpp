@@ -13,19 +13,8 @@ void Ct7Emulator::Parameters(int* p04a, int* p04b, int* p07a, int* p07b) const {
     *p07b = p07_[1];
 }
 
-void Ct7Emulator::SetNoiseLine(std::string line) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    noise_ = std::move(line);
-}
-
 // Travel runs at the high speed of parameter 04.
 void Ct7Emulator::ApplySpeed() { axis_.SetSpeed(p04_[0] * SpeedScale()); }
-
-void Ct7Emulator::Answer(const std::string& text) {
-    if (!noise_.empty())
-        Reply(noise_);
-    Reply(text);
-}
 
 void Ct7Emulator::HandleCommand(const std::string& line) {
     int a = 0, b = 0, n = 0;
@@ -40,7 +29,7 @@ void Ct7Emulator::HandleCommand(const std::string& line) {
                                              "@POS  1 ABS=%+ld\r\n",  "@POS  1 ABS=%8ld \r\n",
                                              "@POS  1 ABS=%ld\r\r\n", "@POS  1 ABS=\r%ld\r\n",
                                              "@POS  1 ABS=%012ld\r\n"};
-        Answer(Formatted(kForms[FormOf(std::size(kForms))], axis_.Position()));
+        Reply(Formatted(kForms[FormOf(std::size(kForms))], axis_.Position()));
     } else if (ScanLine(line, "@SYS 1 %2c ?", &p)) {
         // The first number after the word; a second value may follow it (a form of one value
         // leaves the second argument unused).
@@ -49,11 +38,11 @@ void Ct7Emulator::HandleCommand(const std::string& line) {
         std::string number(p, 2);
         const char* form = kForms[FormOf(std::size(kForms))];
         if (number == "04")
-            Answer(Formatted(form, static_cast<long>(p04_[0]), static_cast<long>(p04_[1])));
+            Reply(Formatted(form, static_cast<long>(p04_[0]), static_cast<long>(p04_[1])));
         else if (number == "05")
-            Answer(Formatted(form, static_cast<long>(p04_[1]), static_cast<long>(p04_[0])));
+            Reply(Formatted(form, static_cast<long>(p04_[1]), static_cast<long>(p04_[0])));
         else if (number == "07")
-            Answer(Formatted(form, static_cast<long>(p07_[0]), static_cast<long>(p07_[1])));
+            Reply(Formatted(form, static_cast<long>(p07_[0]), static_cast<long>(p07_[1])));
         else
             Reject(line);
     } else if (ScanLine(line, "@SYS 1 04 %d, %d", &a, &b)) {

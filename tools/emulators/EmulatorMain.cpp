@@ -4,12 +4,13 @@
 //                     [--late-share X --late-ms MIN-MAX] [--lost-share X] [--lose-reply N]
 //                     [--extra-share X [--extra-kind ?|ok|copy|mix] [--extra-ms N]]
 //                     [--drop-share X] [--silent-ms N] [--replug-gap-ms N] [--dither-at-rest N]
-//                     [--seed N] [--reply-forms usual|other]
+//                     [--seed N] [--reply-forms usual|other] [--noise-line TEXT] [--knob-pulses N]
 // Prints the terminal's path (and makes PATH a symbolic link to it), then serves until SIGINT or
 // SIGTERM, which always end it (within three seconds whatever the client does). Point the
 // program's port at it with VANTOREL_COM<n>=<path>. SIGUSR1 replugs it (PATH is absent for the
 // --replug-gap-ms time, 0 by default, then a new terminal comes up at it, whose path it prints);
-// SIGUSR2 makes it silent for the --silent-ms time (20 s by default).
+// SIGUSR2 makes it silent for the --silent-ms time (20 s by default); SIGHUP turns the drive's own
+// focus knob by --knob-pulses (100 by default), as a user focusing by hand between steps.
 #include "tools/emulators/Emulators.h"
 
 #include <csignal>
@@ -29,6 +30,7 @@ constexpr unsigned kShutdownLimitSeconds = 3;
 volatile std::sig_atomic_t g_stop = 0;
 volatile std::sig_atomic_t g_replug = 0;
 volatile std::sig_atomic_t g_silent = 0;
+volatile std::sig_atomic_t g_knob = 0;
 void OnSignal(int) {
     g_stop = 1;
 }
@@ -38,13 +40,16 @@ void OnReplug(int) {
 void OnSilent(int) {
     g_silent = 1;
 }
+void OnKnob(int) {
+    g_knob = 1;
+}
 
 const char kUsage[] = "usage: %s [--link PATH] [--speed-scale X] [--um-per-pulse X] "
                       "[--position-file PATH] [--mode silent|garbage|toolong|neverstop] "
                       "[--reply-delay-ms N] [--late-share X --late-ms MIN-MAX] [--lost-share X] "
                       "[--lose-reply N] [--extra-share X [--extra-kind ?|ok|copy|mix] [--extra-ms N]] "
                       "[--drop-share X] [--silent-ms N] [--replug-gap-ms N] [--dither-at-rest N] "
-                      "[--seed N] [--reply-forms usual|other]\n";
+                      "[--seed N] [--reply-forms usual|other] [--noise-line TEXT] [--knob-pulses N]\n";
 
 unsigned Unsigned(const std::string& text) {
     return static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10));
@@ -60,6 +65,8 @@ int main(int argc, char** argv) {
     ReplyForms forms = ReplyForms::Usual;
     ExtraKind extraKind = ExtraKind::Question;
     unsigned extraMs = 50, silentMs = 20000, replugGapMs = 0, ditherEvery = 0;
+    std::string noiseLine;
+    long knobPulses = 100;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -117,6 +124,10 @@ int main(int argc, char** argv) {
             silentMs = Unsigned(value());
         } else if (a == "--replug-gap-ms") {
             replugGapMs = Unsigned(value());
+        } else if (a == "--noise-line") {
+            noiseLine = value() + "\r\n";
+        } else if (a == "--knob-pulses") {
+            knobPulses = std::strtol(value().c_str(), nullptr, 10);
         } else if (a == "--dither-at-rest") {
             ditherEvery = Unsigned(value());
         } else if (a == "--seed") {
@@ -165,6 +176,8 @@ int main(int argc, char** argv) {
         emulator->SetDroppedBytes(dropShare, options.seed);
     if (ditherEvery > 0)
         emulator->SetDitherAtRest(ditherEvery);
+    if (!noiseLine.empty())
+        emulator->SetNoiseLine(noiseLine);
     if (forms != ReplyForms::Usual)
         emulator->SetReplyForms(forms, options.seed);
     if (!link.empty()) {
@@ -185,6 +198,8 @@ int main(int argc, char** argv) {
     sigaction(SIGUSR1, &action, nullptr);
     action.sa_handler = OnSilent;
     sigaction(SIGUSR2, &action, nullptr);
+    action.sa_handler = OnKnob;
+    sigaction(SIGHUP, &action, nullptr);
     std::printf("%s\n", emulator->SlavePath().c_str());
     std::fflush(stdout);
     while (!g_stop) {
@@ -192,6 +207,10 @@ int main(int argc, char** argv) {
         if (g_silent) {
             g_silent = 0;
             emulator->SetSilentFor(silentMs);
+        }
+        if (g_knob) {
+            g_knob = 0;
+            emulator->TurnKnob(knobPulses);
         }
         if (g_replug) {
             g_replug = 0;

@@ -124,20 +124,16 @@ public:
     void SetControllerPosition(long position) { SetCount(position); }
     // Parameter 04 (first, second) and 07 (first, second).
     void Parameters(int* p04a, int* p04b, int* p07a, int* p07b) const;
-    // A line that does not begin with the reply prefix goes out before every reply.
-    void SetNoiseLine(std::string line);
 
 protected:
     void HandleCommand(const std::string& line) override;
 
 private:
-    void Answer(const std::string& text);
     void ApplySpeed();
 
     bool remote_ = false;
     int p04_[2] = {50000, 1000};
     int p07_[2] = {100, 100};
-    std::string noise_;
 };
 
 // Motor-Focus System: "70030".."70032", "70010".."70012"; fixed speed.

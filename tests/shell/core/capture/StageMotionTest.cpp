@@ -94,6 +94,7 @@ TEST_F(StageMotionTest, AMoveThatStopsShortOfItsTargetFailsThoughTheDriveAnswers
 }
 
 TEST_F(StageMotionTest, AZeroNotTakenAtOpenIsTakenAtTheFirstReadBeforeAnyMove) {
+    TestClock clock;
     const EmulatorOptions options = Options(8.0);
     Mmc2Emulator emu(options);
     ASSERT_TRUE(Open(emu, CTRL_MMC2));
@@ -105,7 +106,8 @@ TEST_F(StageMotionTest, AZeroNotTakenAtOpenIsTakenAtTheFirstReadBeforeAnyMove) {
     EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{vtid::str::WrongController});
     EXPECT_TRUE(motion.ZeroPending());
     emu.SetFailureMode(FailureMode::None);
-    ASSERT_TRUE(xy.Open(0, 6, 1, 0, 0, 0)); // the line clean again, what it owed forgotten
+    ASSERT_TRUE(xy.Open(0, 6, 1, 0, 0, 0)); // the line clean again
+    clock.Jump(kLostForGoodMaxMs + 1);      // the reply it owed, lost for good, can no longer come
     // The first move reads first: the zero is where the drive stands, and Z 5 is 5 from it.
     ASSERT_TRUE(motion.MoveToZ(5.0));
     EXPECT_EQ(origin, 40);
@@ -283,6 +285,96 @@ TEST_F(StageMotionTest, AfterAPauseOfTheControllerAPositionIsKeptAgainWithoutAMo
     ASSERT_TRUE(Open(emu, CTRL_CT7, link));
     StageMotion motion = Motion(-1, 1.0);
     check(emu, motion, xy.Ct7().Link().port, true);
+}
+
+// Controllers that send a line beside every reply (a status or error line without a reply word,
+// which their replies' layout skips) keep their values: the line is no reply, counted by nothing.
+// After a stop during which two queries went out, the first kept read once the controller answered
+// is right.
+TEST_F(StageMotionTest, ADriveThatSendsLinesBesideItsRepliesKeepsItsValues) {
+    TestClock clock;
+    const std::string link = "/tmp/vt-stage-noise-" + std::to_string(::getpid());
+    for (const char* protocol : {"ct7", "stm6", "szx"}) {
+        SCOPED_TRACE(protocol);
+        auto emu = MakeEmulator(protocol, Options(8.0));
+        const int type = std::string(protocol) == "ct7"
+                             ? CTRL_CT7
+                             : (std::string(protocol) == "stm6" ? CTRL_STM6 : CTRL_SZX);
+        ASSERT_TRUE(Open(*emu, type, link));
+        emu->SetNoiseLine("E 1 02\r\n");
+        StageMotion motion = Motion(-1, 1.0);
+        for (double z : {10.0, 4.0}) {
+            ASSERT_TRUE(motion.MoveToZ(z));
+            EXPECT_EQ(motion.RecordCount(), std::optional<int>(emu->ProgramPosition()));
+            EXPECT_EQ(motion.RecordCount(), std::optional<int>(emu->ProgramPosition()));
+        }
+        {
+            clock.RunScaled(kClockFactor);
+            emu->Pause(6000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // past the emulator's poll
+            EXPECT_FALSE(motion.ReadZ(StageMotion::Report::Caller));
+            clock.Jump(kLateReplyMs + 1);
+            (void)motion.ReadZ(StageMotion::Report::Caller); // the STM6's first query, unanswered too
+            CSerialPort& port = xy.FocusDrive()->Port();
+            for (int i = 0; i < 1000 && port.Pending() == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_EQ(motion.RecordCount(), std::optional<int>(emu->ProgramPosition()));
+            clock.RunScaled(1);
+        }
+        EXPECT_TRUE(sink.ShownIds().empty());
+        xy.Close();
+    }
+}
+
+// A drive whose connection lasts one command keeps its port open while the book owes a line, so
+// that a reply later than the link waits is read and counted when it comes, not emptied unread at
+// the next open: the count closes with it, and the next kept read is right at once.
+TEST_F(StageMotionTest, AReplyLaterThanTheWaitIsCountedWhereThePortClosesBetweenCommands) {
+    TestClock clock;
+    clock.RunScaled(kClockFactor);
+    Mmc2Emulator emu(Options(8.0));
+    ASSERT_TRUE(Open(emu, CTRL_MMC2));
+    StageMotion motion = Motion(1, 1.0);
+    ASSERT_TRUE(motion.MoveToZ(10.0));
+    emu.SetReplyDelay(4000); // 16 s on the program's clock
+    EXPECT_FALSE(motion.RecordCount(StageMotion::Report::Caller));
+    emu.SetReplyDelay(0);
+    emu.SetAxisPosition(1, 25); // the late reply still says 10
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+    EXPECT_EQ(motion.RecordCount(), std::optional<int>(25));
+    EXPECT_TRUE(sink.ShownIds().empty());
+}
+
+// A step from a place the program does not know ends right: the first step of an STM6 whose
+// reading flickers at rest, and a step after the drive was moved by its own knob.
+TEST_F(StageMotionTest, AStepFromAPlaceTheProgramDoesNotKnowEndsRight) {
+    for (unsigned every : {1u, 2u}) {
+        Stm6Emulator emu(Options(8.0));
+        ASSERT_TRUE(Open(emu, CTRL_STM6));
+        emu.SetDitherAtRest(every);
+        StageMotion motion = Motion(-1, 1.0);
+        const auto begun = std::chrono::steady_clock::now();
+        EXPECT_TRUE(motion.Step(1.0));
+        EXPECT_TRUE(motion.Step(1.0));
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(4));
+        xy.Close();
+    }
+    const auto knob = [&](ControllerEmulator& emu, int type, int sign) {
+        ASSERT_TRUE(Open(emu, type));
+        StageMotion motion = Motion(sign, 1.0);
+        ASSERT_TRUE(motion.MoveToZ(10.0));
+        emu.TurnKnob(-40);
+        const auto at = motion.Step(2.0);
+        ASSERT_TRUE(at);
+        EXPECT_EQ(at->pulses, emu.ProgramPosition());
+        xy.Close();
+    };
+    Mmc2Emulator mmc2(Options(8.0));
+    knob(mmc2, CTRL_MMC2, 1);
+    Stm6Emulator stm6(Options(8.0));
+    knob(stm6, CTRL_STM6, -1);
+    EXPECT_TRUE(sink.ShownIds().empty());
 }
 
 // A jog whose start went unanswered (its reply lost) is stopped at once: the drive does not run on.
