@@ -1,7 +1,8 @@
 // Printing from a document frame opened on a synthetic height file: Print Preview goes to the
 // printing pane, whose preview window carries its preview flag; the page shows the frame's
 // screenshot while one waits, else the report; the view commands drop a waiting screenshot and
-// the screenshot commands capture the main window. Pages are drawn into memory bitmaps.
+// the screenshot commands capture the main window as it is at each command. Pages are drawn into
+// memory bitmaps.
 #include "ids/BrelvoxaIds.h"
 #include "ui/Clipboard.h"
 #include "ui/Services.h"
@@ -55,6 +56,24 @@ int inked(const wxImage& image, const RECT& r) {
         for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, image.GetWidth()); ++x)
             if (image.GetRed(x, y) != 255 || image.GetGreen(x, y) != 255 || image.GetBlue(x, y) != 255)
                 ++n;
+    return n;
+}
+
+// A bitmap's pixels as 0xRRGGBB, row by row, as brxtest::ScreenPixels reads the screen.
+std::vector<unsigned long> pixelsOf(const wxBitmap& bitmap) {
+    const wxImage i = bitmap.ConvertToImage();
+    std::vector<unsigned long> pixels;
+    for (int y = 0; y < i.GetHeight(); ++y)
+        for (int x = 0; x < i.GetWidth(); ++x)
+            pixels.push_back(static_cast<unsigned long>(i.GetRed(x, y)) << 16 | i.GetGreen(x, y) << 8 |
+                             i.GetBlue(x, y));
+    return pixels;
+}
+
+size_t differing(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b) {
+    size_t n = 0;
+    for (size_t k = 0; k < std::min(a.size(), b.size()); ++k)
+        n += a[k] != b[k];
     return n;
 }
 
@@ -153,7 +172,8 @@ TEST_F(PanePrintingGui, PreviewOfTheMeasurementScreenShowsTheWaitingScreenshotAn
     EXPECT_EQ(graph->previewFlag, 0);
 }
 
-TEST_F(PanePrintingGui, ViewPreviewDropsTheScreenshotAndPrintsTheReportAndCaptureTakesTheMainWindow) {
+TEST_F(PanePrintingGui,
+       ViewPreviewDropsTheScreenshotAndPrintsTheReportAndEachCaptureTakesTheMainWindowAsItIsNow) {
     frame_->ShowScreen3d();
     ASSERT_TRUE(ui::testing::WaitForPaint(frame_->View3d()));
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return frame_->View3d()->PaintCount() > 0; }));
@@ -208,6 +228,24 @@ TEST_F(PanePrintingGui, ViewPreviewDropsTheScreenshotAndPrintsTheReportAndCaptur
     EXPECT_GT(inked(page, cells.cell[3]), 500);     // the 3D picture taken for the page
     EXPECT_EQ(frame_->Doc()->renderCache, nullptr); // freed after the page
     EXPECT_EQ(frame_->Doc()->printing, 0);
+
+    // Each copy takes the screen anew: after the change to the measurement screen the clipboard
+    // and the screen copy's preview hold that screen as the X server shows it, not the 3D screen.
+    const std::vector<unsigned long> shot3d = pixelsOf(ui::LastClipboardBitmap());
+    EXPECT_TRUE(ui::testing::DestroyAndWait(preview));
+    frame_->ShowScreenMeasure();
+    ASSERT_TRUE(ui::testing::WaitForPaint(frame_->GetPaneWindow(brx::kPaneProfileGraph)));
+    EXPECT_TRUE(frame_->HandleCommand(bxid::cmd::ScreenshotToClipboard));
+    const std::vector<unsigned long> shown = brxtest::ScreenPixels(expected);
+    EXPECT_TRUE(frame_->HandleCommand(bxid::cmd::PrintScreenshotPreview));
+    ASSERT_NE(frame_->PrintScreenshot(), nullptr);
+    const size_t all = shown.size();
+    for (const wxBitmap* copy : {&ui::LastClipboardBitmap(), frame_->PrintScreenshot()}) {
+        const std::vector<unsigned long> pixels = pixelsOf(*copy);
+        ASSERT_EQ(pixels.size(), all);
+        EXPECT_GT(differing(pixels, shot3d), all / 10);
+        EXPECT_LT(differing(pixels, shown), all / 100);
+    }
 }
 
 } // namespace
