@@ -59,22 +59,15 @@ int inked(const wxImage& image, const RECT& r) {
     return n;
 }
 
-// A bitmap's pixels as 0xRRGGBB, row by row, as brxtest::ScreenPixels reads the screen.
-std::vector<unsigned long> pixelsOf(const wxBitmap& bitmap) {
-    const wxImage i = bitmap.ConvertToImage();
-    std::vector<unsigned long> pixels;
+// The pixels of a copy that differ from those read off the screen (0xRRGGBB, row by row).
+size_t differing(const wxBitmap& copy, const std::vector<unsigned long>& screen) {
+    const wxImage i = copy.ConvertToImage();
+    size_t n = 0, k = 0;
     for (int y = 0; y < i.GetHeight(); ++y)
-        for (int x = 0; x < i.GetWidth(); ++x)
-            pixels.push_back(static_cast<unsigned long>(i.GetRed(x, y)) << 16 | i.GetGreen(x, y) << 8 |
-                             i.GetBlue(x, y));
-    return pixels;
-}
-
-size_t differing(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b) {
-    size_t n = 0;
-    for (size_t k = 0; k < std::min(a.size(), b.size()); ++k)
-        n += a[k] != b[k];
-    return n;
+        for (int x = 0; x < i.GetWidth(); ++x, ++k)
+            n += k >= screen.size() ||
+                 screen[k] != (unsigned long)(i.GetRed(x, y) << 16 | i.GetGreen(x, y) << 8 | i.GetBlue(x, y));
+    return n + (screen.size() > k ? screen.size() - k : 0); // a copy short of the screen
 }
 
 class PanePrintingGui : public ::testing::Test {
@@ -231,21 +224,17 @@ TEST_F(PanePrintingGui,
 
     // Each copy takes the screen anew: after the change to the measurement screen the clipboard
     // and the screen copy's preview hold that screen as the X server shows it, not the 3D screen.
-    const std::vector<unsigned long> shot3d = pixelsOf(ui::LastClipboardBitmap());
+    const wxBitmap copy3d = ui::LastClipboardBitmap();
     EXPECT_TRUE(ui::testing::DestroyAndWait(preview));
     frame_->ShowScreenMeasure();
     ASSERT_TRUE(ui::testing::WaitForPaint(frame_->GetPaneWindow(brx::kPaneProfileGraph)));
     EXPECT_TRUE(frame_->HandleCommand(bxid::cmd::ScreenshotToClipboard));
     const std::vector<unsigned long> shown = brxtest::ScreenPixels(expected);
+    EXPECT_GT(differing(copy3d, shown), shown.size() / 10);
     EXPECT_TRUE(frame_->HandleCommand(bxid::cmd::PrintScreenshotPreview));
     ASSERT_NE(frame_->PrintScreenshot(), nullptr);
-    const size_t all = shown.size();
-    for (const wxBitmap* copy : {&ui::LastClipboardBitmap(), frame_->PrintScreenshot()}) {
-        const std::vector<unsigned long> pixels = pixelsOf(*copy);
-        ASSERT_EQ(pixels.size(), all);
-        EXPECT_GT(differing(pixels, shot3d), all / 10);
-        EXPECT_LT(differing(pixels, shown), all / 100);
-    }
+    for (const wxBitmap* copy : {&ui::LastClipboardBitmap(), frame_->PrintScreenshot()})
+        EXPECT_LT(differing(*copy, shown), shown.size() / 100);
 }
 
 } // namespace
