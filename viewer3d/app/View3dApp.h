@@ -1,4 +1,4 @@
-// The 3D viewer's application object (the wx application of programs/brelvoxa holds one): it
+// The 3D viewer's application object (the wx application, View3dWxApp, holds one): it
 // puts the settings file Brelvoxa.ini beside the program, chooses the language bundle, creates
 // the main frame, loads and saves the processing parameters, opens files from the command line,
 // from a second start, from dropped files and from File Open, registers the file types with the

@@ -16,6 +16,9 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/display.h>
+#include <wx/graphics.h>
+
+#include <cairo.h>
 
 namespace brx {
 
@@ -47,6 +50,15 @@ wxBitmap CView3dFrm::GrabMainWindow() const {
     top->Update();
     wxBitmap shot(area.width, area.height, 24);
     wxScreenDC from;
+    // The screen DC draws on the root window's cairo surface, which GTK keeps for the whole run,
+    // and cairo keeps what it once read from a surface until it is told that others drew there:
+    // without telling it, every copy after the first would give the first copy's pixels again.
+    if (wxGraphicsContext* gc = from.GetGraphicsContext())
+        if (auto* cr = static_cast<cairo_t*>(gc->GetNativeContext())) {
+            cairo_surface_t* screen = cairo_get_target(cr);
+            cairo_surface_flush(screen);
+            cairo_surface_mark_dirty(screen);
+        }
     wxMemoryDC to(shot);
     if (!to.Blit(0, 0, area.width, area.height, &from, area.x, area.y))
         return wxBitmap();

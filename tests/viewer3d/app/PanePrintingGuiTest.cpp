@@ -1,7 +1,8 @@
 // Printing from a document frame opened on a synthetic height file: Print Preview goes to the
 // printing pane, whose preview window carries its preview flag; the page shows the frame's
 // screenshot while one waits, else the report; the view commands drop a waiting screenshot and
-// the screenshot commands capture the main window. Pages are drawn into memory bitmaps.
+// the screenshot commands capture the main window as it is at each command. Pages are drawn into
+// memory bitmaps.
 #include "ids/BrelvoxaIds.h"
 #include "ui/Clipboard.h"
 #include "ui/Services.h"
@@ -56,6 +57,17 @@ int inked(const wxImage& image, const RECT& r) {
             if (image.GetRed(x, y) != 255 || image.GetGreen(x, y) != 255 || image.GetBlue(x, y) != 255)
                 ++n;
     return n;
+}
+
+// The pixels of a copy that differ from those read off the screen (0xRRGGBB, row by row).
+size_t differing(const wxBitmap& copy, const std::vector<unsigned long>& screen) {
+    const wxImage i = copy.ConvertToImage();
+    size_t n = 0, k = 0;
+    for (int y = 0; y < i.GetHeight(); ++y)
+        for (int x = 0; x < i.GetWidth(); ++x, ++k)
+            n += k >= screen.size() ||
+                 screen[k] != (unsigned long)(i.GetRed(x, y) << 16 | i.GetGreen(x, y) << 8 | i.GetBlue(x, y));
+    return n + (screen.size() > k ? screen.size() - k : 0); // a copy short of the screen
 }
 
 class PanePrintingGui : public ::testing::Test {
@@ -153,7 +165,8 @@ TEST_F(PanePrintingGui, PreviewOfTheMeasurementScreenShowsTheWaitingScreenshotAn
     EXPECT_EQ(graph->previewFlag, 0);
 }
 
-TEST_F(PanePrintingGui, ViewPreviewDropsTheScreenshotAndPrintsTheReportAndCaptureTakesTheMainWindow) {
+TEST_F(PanePrintingGui,
+       ViewPreviewDropsTheScreenshotAndPrintsTheReportAndEachCaptureTakesTheMainWindowAsItIsNow) {
     frame_->ShowScreen3d();
     ASSERT_TRUE(ui::testing::WaitForPaint(frame_->View3d()));
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return frame_->View3d()->PaintCount() > 0; }));
@@ -208,6 +221,20 @@ TEST_F(PanePrintingGui, ViewPreviewDropsTheScreenshotAndPrintsTheReportAndCaptur
     EXPECT_GT(inked(page, cells.cell[3]), 500);     // the 3D picture taken for the page
     EXPECT_EQ(frame_->Doc()->renderCache, nullptr); // freed after the page
     EXPECT_EQ(frame_->Doc()->printing, 0);
+
+    // Each copy takes the screen anew: after the change to the measurement screen the clipboard
+    // and the screen copy's preview hold that screen as the X server shows it, not the 3D screen.
+    const wxBitmap copy3d = ui::LastClipboardBitmap();
+    EXPECT_TRUE(ui::testing::DestroyAndWait(preview));
+    frame_->ShowScreenMeasure();
+    ASSERT_TRUE(ui::testing::WaitForPaint(frame_->GetPaneWindow(brx::kPaneProfileGraph)));
+    EXPECT_TRUE(frame_->HandleCommand(bxid::cmd::ScreenshotToClipboard));
+    const std::vector<unsigned long> shown = brxtest::ScreenPixels(expected);
+    EXPECT_GT(differing(copy3d, shown), shown.size() / 10);
+    EXPECT_TRUE(frame_->HandleCommand(bxid::cmd::PrintScreenshotPreview));
+    ASSERT_NE(frame_->PrintScreenshot(), nullptr);
+    for (const wxBitmap* copy : {&ui::LastClipboardBitmap(), frame_->PrintScreenshot()})
+        EXPECT_LT(differing(*copy, shown), shown.size() / 100);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "viewer3d/measure/gui/BaseImgView.h"
 #include "viewer3d/app/View3dDoc.h"
 #include "viewer3d/app/View3dFrm.h"
+#include "viewer3d/app/View3dWxApp.h"
 #include "viewer3d/core/bitmaps/Dib.h"
 #include "viewer3d/core/data/ProcParams.h"
 #include "tests/support/ScopedAddressSpaceLimit.h"
@@ -418,19 +419,27 @@ TEST(ViewerGui, APaneWhosePictureCannotBeMadeTellsTheMemoryMessageOnce) {
 }
 
 // Memory refused in an event handler that did not handle it gives the action up with the memory
-// message, and the program goes on; any other exception ends it as the toolkit does.
+// message, and the program goes on; any other exception ends it as the toolkit does. Both reach
+// the viewer's wx application as the toolkit hands them on from a handler.
 TEST(ViewerGui, MemoryRefusedInAnEventHandlerIsToldAndTheProgramGoesOn) {
     CScriptedMessageSink sink(IDOK);
-    auto goesOnAfter = [](auto thrown) {
+    wxAppConsole* const running = wxApp::GetInstance();
+    {
+        brx::View3dWxApp viewerApp;
+        wxApp::SetInstance(&viewerApp);
+        wxEvtHandler handler;
+        handler.Bind(wxEVT_MENU, [](wxCommandEvent&) { throw std::bad_alloc(); });
+        wxCommandEvent command(wxEVT_MENU);
+        EXPECT_FALSE(handler.SafelyProcessEvent(command));
+        EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{bxid::str::NotEnoughMemory});
         try {
-            throw thrown;
+            throw std::logic_error("a fault");
         } catch (...) {
-            return brx::View3dApp::GoOnAfterHandlerException();
+            EXPECT_THROW(viewerApp.OnExceptionInMainLoop(), std::logic_error);
         }
-    };
-    EXPECT_TRUE(goesOnAfter(std::bad_alloc()));
-    EXPECT_FALSE(goesOnAfter(std::logic_error("a fault")));
-    EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{bxid::str::NotEnoughMemory});
+    }
+    wxApp::SetInstance(running);
+    EXPECT_EQ(sink.ShownIds().size(), 1u);
 }
 
 // A FIFO named as a document or a picture would block the window thread in its open for good:

@@ -2,6 +2,8 @@
 // its contour lines at the columns where it crosses each level, in the level's colour; a slice
 // level cuts a bump into the expected diamond; the document keeps the fitted height image and
 // makes the measurement picture for a rectangle.
+#include "ids/BrelvoxaIds.h"
+#include "platform/ScriptedMessageSink.h"
 #include "viewer3d/core/bitmaps/Dib.h"
 #include "viewer3d/core/bitmaps/OverlayPictures.h"
 #include "viewer3d/core/data/View3dData.h"
@@ -111,12 +113,14 @@ TEST(OverlayPictures, RampGivesContourLinesAtTheLevelColumnsInTheLevelColours) {
 
 // Near the memory limit the contour picture fits but its working grid of levels does not: the
 // picture is missing, and nothing is thrown at the action that asked for it; the document's maker
-// tells its caller of the refusal (a printed page tells the memory message once, after the page).
+// tells its caller of the refusal (a printed page tells the memory message once, after the page),
+// the pane's maker tells the user.
 TEST(OverlayPictures, AContourPictureRefusedItsWorkingMemoryIsMissingWithoutAnException) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator ends the process where an allocation fails";
 #endif
     const int w = 4000, h = 3000; // the picture 36 MB, its grid of levels 48 MB
+    CScriptedMessageSink sink(IDOK);
     View3dData d;
     HDIB heights = d.heightDisplay = heightMap(w, h, kKindGrey8, [](int x, int y) { return (x + y) % 200; });
     ASSERT_NE(heights, nullptr);
@@ -130,6 +134,9 @@ TEST(OverlayPictures, AContourPictureRefusedItsWorkingMemoryIsMissingWithoutAnEx
         bool refused = false;
         EXPECT_EQ(d.MakeContourImage(&whole, &refused), 0);
         EXPECT_TRUE(refused);
+        // The pane's maker tells the user with the can't-make-the-picture message.
+        EXPECT_EQ(d.BuildContourImage(&whole), 0);
+        EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{bxid::str::CannotCreateImage});
     }
     // With the room back, the same picture is made.
     HDIB picture = MakeContourPicture(heights, 8, 0, 199);

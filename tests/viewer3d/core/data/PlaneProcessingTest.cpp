@@ -107,6 +107,27 @@ TEST(PlaneProcessingTest, SmoothingKeepsConstantsAndBorders) {
     EXPECT_FALSE(SmoothHeightImage(spike, 0, 4));
     GlobalFree(spike);
 
+    // A document's rebuild takes the levels of the heights it now shows, and its area data
+    // (a perimeter per level) follows them: the spike smoothed, then as read again.
+    HDIB peak = filled(9, 9, kKindGrey16, 100);
+    {
+        GlobalLockGuard lock(peak);
+        int v = 1000;
+        v3d::DibWriteRow(&v, lock.get(), 4, 4, 1);
+    }
+    Quiet peaked;
+    peaked.SetPlanes(filled(9, 9, kKindGrey8, 0), peak);
+    ASSERT_EQ(peaked.ProcessPlanes(3, -1), 1);
+    EXPECT_EQ(peaked.maxLevel, 1000);
+    peaked.SetSmoothing(1);
+    ASSERT_EQ(peaked.ReprocessHeight(), 1);
+    EXPECT_EQ(peaked.maxLevel, 200); // (1000 + 8 x 100) / 9
+    EXPECT_EQ(peaked.GetAreaData().perimeter.size(), 201u);
+    peaked.SetSmoothing(0);
+    ASSERT_EQ(peaked.ReprocessHeight(), 1);
+    EXPECT_EQ(peaked.maxLevel, 1000);
+    EXPECT_EQ(peaked.GetAreaData().perimeter.size(), 1001u);
+
 #if !defined(__SANITIZE_ADDRESS__) // the sanitizer's allocator ends the process where one fails
     // Near the memory limit its unsmoothed copy is refused: the image stays as it was, and
     // nothing is thrown at the user's action.
