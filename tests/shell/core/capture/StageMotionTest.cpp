@@ -327,9 +327,10 @@ TEST_F(StageMotionTest, ADriveThatSendsLinesBesideItsRepliesKeepsItsValues) {
     }
 }
 
-// A drive whose connection lasts one command keeps its port open while the book owes a line, so
-// that a reply later than the link waits is read and counted when it comes, not emptied unread at
-// the next open: the count closes with it, and the next kept read is right at once.
+// A drive whose connection lasts one command keeps its port open while the book owes a line,
+// given up or not, so that a reply later than the link waits is read and counted when it comes,
+// not emptied unread by a close and an open: the count closes with it, and the next kept read is
+// right at once.
 TEST_F(StageMotionTest, AReplyLaterThanTheWaitIsCountedWhereThePortClosesBetweenCommands) {
     TestClock clock;
     clock.RunScaled(kClockFactor);
@@ -337,12 +338,14 @@ TEST_F(StageMotionTest, AReplyLaterThanTheWaitIsCountedWhereThePortClosesBetween
     ASSERT_TRUE(Open(emu, CTRL_MMC2));
     StageMotion motion = Motion(1, 1.0);
     ASSERT_TRUE(motion.MoveToZ(10.0));
-    emu.SetReplyDelay(4000); // 16 s on the program's clock
+    emu.Pause(4000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // past the emulator's poll
     EXPECT_FALSE(motion.RecordCount(StageMotion::Report::Caller));
-    emu.SetReplyDelay(0);
-    emu.SetAxisPosition(1, 25); // the late reply still says 10
+    clock.Jump(kLateReplyMs + 1);
+    EXPECT_FALSE(motion.RecordCount(StageMotion::Report::Caller)); // given up
+    EXPECT_TRUE(xy.MoveAbs(2, 0, 10)); // a command with no reply, whose close keeps the port
     std::this_thread::sleep_for(std::chrono::milliseconds(4500));
-    EXPECT_EQ(motion.RecordCount(), std::optional<int>(25));
+    EXPECT_EQ(motion.RecordCount(), std::optional<int>(10));
     EXPECT_TRUE(sink.ShownIds().empty());
 }
 
