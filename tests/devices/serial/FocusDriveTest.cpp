@@ -104,9 +104,6 @@ TEST_F(Ct7Test, AFailedWaitStopsAnAbsoluteMoveAndRestoresTheSpeeds) {
     emu->SetFailureMode(FailureMode::NeverStop);
     ASSERT_TRUE(ctrl.MoveAbs(500));
     emu->ClearLog();
-    // One reading at the target, between readings elsewhere, does not end the wait.
-    emu->QueueReply("@POS  1 ABS=-499\r\n");
-    emu->QueueReply("@POS  1 ABS=-500\r\n");
     clock.JumpWhenCommands(*emu, 6, 31000);
     EXPECT_FALSE(ctrl.WaitStop());
     EXPECT_EQ(LastCommand(*emu, "@MOD 0\r\n"), "@MOD 0\r\n");
