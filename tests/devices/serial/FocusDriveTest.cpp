@@ -103,7 +103,11 @@ TEST_F(Ct7Test, AFailedWaitStopsAnAbsoluteMoveAndRestoresTheSpeeds) {
     ASSERT_TRUE(ctrl.SetSpeed(20000, 120000, 200));
     emu->SetFailureMode(FailureMode::NeverStop);
     ASSERT_TRUE(ctrl.MoveAbs(500));
+    Settle(*emu); // the move's commands logged before the log is cleared
     emu->ClearLog();
+    // One reading at the target, between readings elsewhere, does not end the wait.
+    emu->QueueReply("@POS  1 ABS=-499\r\n");
+    emu->QueueReply("@POS  1 ABS=-500\r\n");
     clock.JumpWhenCommands(*emu, 6, 31000);
     EXPECT_FALSE(ctrl.WaitStop());
     EXPECT_EQ(LastCommand(*emu, "@MOD 0\r\n"), "@MOD 0\r\n");
