@@ -62,7 +62,8 @@ void ControllerLink::Store(int portIndex, int baud, int data, int parity, int st
         held_ = false;
         port.Close();
     }
-    GiveUpOwed();
+    ledger_.Forget();
+    lines_.Clear();
     unsure_ = false;
     nPort = portIndex;
     nBaud = baud;

@@ -82,9 +82,9 @@ struct ControllerLink {
     // alike.
     std::vector<std::pair<std::string, std::string>> tellingQueries;
 
-    // Stores the arguments. Storing them anew no longer waits for the replies owed on the earlier
-    // connection (the book still counts them) and reads what is waiting on a port still open: the
-    // user connects again.
+    // Stores the arguments. Storing them anew reads what is waiting on a port still open and
+    // forgets the replies owed on the earlier connection (ReplyLedger::Forget): the user connects
+    // again.
     void Store(int portIndex, int baud, int data, int parity, int stop, int flow);
     // The open and close of the drivers whose connection lasts one command: stores the
     // arguments and tries the port once (the result is the connected flag); closes the port

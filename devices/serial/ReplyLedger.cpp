@@ -77,6 +77,12 @@ void ReplyLedger::GiveUp() {
     }
 }
 
+void ReplyLedger::Forget() {
+    if (doubt_ && !owed_.empty())
+        countable_ = false; // the count can no longer close
+    owed_.clear();
+}
+
 size_t ReplyLedger::Awaited() const {
     return std::count_if(owed_.begin(), owed_.end(), [](const Line& l) { return l.awaited; });
 }

@@ -53,6 +53,8 @@ public:
     void Unanswered();
     // The link no longer waits for the lines owed: they may still come.
     void GiveUp();
+    // The user connects again: the lines owed are forgotten. A doubt then ends by the bound only.
+    void Forget();
     // Whether the answers the link takes now answer their own queries (the bound is applied here).
     bool Trusted();
     // The time without an unanswered query or an unplaced line that clears a doubt by itself.

@@ -94,7 +94,6 @@ TEST_F(StageMotionTest, AMoveThatStopsShortOfItsTargetFailsThoughTheDriveAnswers
 }
 
 TEST_F(StageMotionTest, AZeroNotTakenAtOpenIsTakenAtTheFirstReadBeforeAnyMove) {
-    TestClock clock;
     const EmulatorOptions options = Options(8.0);
     Mmc2Emulator emu(options);
     ASSERT_TRUE(Open(emu, CTRL_MMC2));
@@ -106,8 +105,7 @@ TEST_F(StageMotionTest, AZeroNotTakenAtOpenIsTakenAtTheFirstReadBeforeAnyMove) {
     EXPECT_EQ(sink.ShownIds(), std::vector<UINT>{vtid::str::WrongController});
     EXPECT_TRUE(motion.ZeroPending());
     emu.SetFailureMode(FailureMode::None);
-    ASSERT_TRUE(xy.Open(0, 6, 1, 0, 0, 0)); // the line clean again
-    clock.Jump(kLostForGoodMaxMs + 1);      // the reply it owed, lost for good, can no longer come
+    ASSERT_TRUE(xy.Open(0, 6, 1, 0, 0, 0)); // the line clean again, what it owed forgotten
     // The first move reads first: the zero is where the drive stands, and Z 5 is 5 from it.
     ASSERT_TRUE(motion.MoveToZ(5.0));
     EXPECT_EQ(origin, 40);
