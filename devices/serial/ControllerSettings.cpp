@@ -109,8 +109,8 @@ BOOL ApplySpeedPreset(CXyTblCtrl& xy, const SpeedPresets& p) {
     return xy.SetSpeed(2, p.low[m], p.high[m], p.rate[m]);
 }
 
-ControllerCheck OpenControllerWithSettings(CXyTblCtrl& xy, const ControllerCommSettings& s,
-                                           const SpeedPresets& p, const std::function<void()>& showBox,
+ControllerCheck OpenControllerWithSettings(CXyTblCtrl& xy, const ControllerCommSettings& s, const SpeedPresets& p,
+                                           const std::function<void()>& showBox,
                                            const std::function<void()>& closeBox) {
     xy.SetType(s.controller);
     if (s.controller == CTRL_MII) {

@@ -51,6 +51,6 @@ enum class ControllerCheck {
 
 // Sets the type, opens and closes the controller once, and reads its position (a second time
 // after 200 ms when the first read fails) while `showBox`..`closeBox` bracket the check.
-ControllerCheck OpenControllerWithSettings(CXyTblCtrl& xy, const ControllerCommSettings& s,
-                                           const SpeedPresets& p, const std::function<void()>& showBox = {},
+ControllerCheck OpenControllerWithSettings(CXyTblCtrl& xy, const ControllerCommSettings& s, const SpeedPresets& p,
+                                           const std::function<void()>& showBox = {},
                                            const std::function<void()>& closeBox = {});

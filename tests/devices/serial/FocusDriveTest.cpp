@@ -189,21 +189,13 @@ TEST_F(MfsTest, AShortReplyIsNotAPosition) {
         bool ok;
         int value;
     } const cases[] = {
-        {"70032 1234\r\n", true, 1234},
-        {"70032 -7\r\n", true, -7},
-        {"70032:1234\r\n", true, 1234},
-        {"70032  123\r\n", true, 123},
-        {"70032 1234 \r\n", true, 1234},
-        {"xxxxxx-7\r\n", true, -7},
+        {"70032 1234\r\n", true, 1234}, {"70032 -7\r\n", true, -7},   {"70032:1234\r\n", true, 1234},
+        {"70032  123\r\n", true, 123},  {"70032 1234 \r\n", true, 1234}, {"xxxxxx-7\r\n", true, -7},
         {"70032 1234\r\r\n", true, 1234},
-        {"70032\r\n", false, 0},
-        {"700321\r\n", false, 0},
-        {"70032 ab\r\n", false, 0},
+        {"70032\r\n", false, 0},        {"700321\r\n", false, 0},      {"70032 ab\r\n", false, 0},
         {"70032 -161\r70032 -162\r\n", false, 0},
         // A character of the code or the blank lost: the number begins before the seventh.
-        {"7032 1234\r\n", false, 0},
-        {"7032 -35\r\n", false, 0},
-        {"7003235\r\n", false, 0},
+        {"7032 1234\r\n", false, 0},  {"7032 -35\r\n", false, 0},    {"7003235\r\n", false, 0},
     };
     for (const Case& c : cases) {
         int controller = 0;
@@ -262,9 +254,8 @@ TEST_F(Stm6Test, MoveJogStopSpeedAndResetCommands) {
     ASSERT_TRUE(ctrl.SetSpeed(100, 1000));
     ASSERT_TRUE(ctrl.Reset());
     EXPECT_FALSE(ctrl.Jog(3));
-    EXPECT_EQ(Wire(*emu, 8),
-              "1 REMOTE= 4\r\n1 REMOTE+\r\n1 ZMOVR= 0,0,40\r\n1 ZMOVR= 0,0,0\r\n1 ZMOVF= 1,0\r\n"
-              "1 ZSTOP= \r\n1 ZSPD= 0,100,1000\r\n1 RESET= 2\r\n");
+    EXPECT_EQ(Wire(*emu, 8), "1 REMOTE= 4\r\n1 REMOTE+\r\n1 ZMOVR= 0,0,40\r\n1 ZMOVR= 0,0,0\r\n1 ZMOVF= 1,0\r\n"
+                             "1 ZSTOP= \r\n1 ZSPD= 0,100,1000\r\n1 RESET= 2\r\n");
     EXPECT_EQ(emu->ResetCount(), 1);
     int high, rate;
     emu->Speed(&high, &rate);
@@ -315,20 +306,13 @@ TEST(Stm6Reading, PulsesAreTruncatedAndRepliesChecked) {
         bool ok;
         double z;
     } const cases[] = {
-        {"1.50,2.50,0.25", 0, true, 0.25},
-        {"0.000000000,0.000000000,-0.007650000", 0, true, -0.00765},
-        {"0.125", 2, true, 0.125},
-        {"1.5,2.5,0.25", 0, true, 0.25},
-        {"+1.5, 2.5,+0.25", 0, true, 0.25},
-        {"0,0,0.1", 0, true, 0.1},
-        {"+0.1", 2, true, 0.1},
-        {" 0.1", 3, true, 0.1},
-        {"0.125x", 2, true, 0.125},
-        {"1.5,2.5", 0, false, 0},
-        {"1.5 ,2.5,0.25", 0, false, 0},
-        {"1.5 2.5 0.25", 0, false, 0},
-        {"abc", 2, false, 0},
-        {"+-0.1", 2, false, 0},
+        {"1.50,2.50,0.25", 0, true, 0.25}, {"0.000000000,0.000000000,-0.007650000", 0, true, -0.00765},
+        {"0.125", 2, true, 0.125},         {"1.5,2.5,0.25", 0, true, 0.25},
+        {"+1.5, 2.5,+0.25", 0, true, 0.25}, {"0,0,0.1", 0, true, 0.1},
+        {"+0.1", 2, true, 0.1},            {" 0.1", 3, true, 0.1},
+        {"0.125x", 2, true, 0.125},        {"1.5,2.5", 0, false, 0},
+        {"1.5 ,2.5,0.25", 0, false, 0},    {"1.5 2.5 0.25", 0, false, 0},
+        {"abc", 2, false, 0},              {"+-0.1", 2, false, 0},
         {"nan", 2, false, 0},
     };
     for (const Case& c : cases) {
@@ -464,9 +448,8 @@ TEST_F(SzxTest, SpeedVariantsJogAndStop) {
     ASSERT_TRUE(ctrl.MoveRel(-25));
     EXPECT_FALSE(ctrl.Jog(2));
     ctrl.Close(1);
-    EXPECT_EQ(Wire(*emu, 8),
-              "1LOG IN\r\n1FCL N,1500000\r\n1FCSTOP\r\n1FCL F,25\r\n1FCH F,1500000\r\n1FCSTOP\r\n"
-              "1FCH N,25\r\n1LOG OUT\r\n");
+    EXPECT_EQ(Wire(*emu, 8), "1LOG IN\r\n1FCL N,1500000\r\n1FCSTOP\r\n1FCL F,25\r\n1FCH F,1500000\r\n1FCSTOP\r\n"
+                             "1FCH N,25\r\n1LOG OUT\r\n");
 }
 
 TEST_F(SzxTest, AbsoluteMoveNeedsAPosition) {
