@@ -127,9 +127,11 @@ TEST(ViewerPlacement, OnALaptopsWorkAreaTheWindowItsPanelsAndThePreviewStayWithi
         EXPECT_TRUE(ui::testing::PumpUntil([&] {
             preview = shownPreview();
             return preview && area.Contains(placed = stacking::FrameRect(preview));
-        })) << opening << ": " << text(placed);
+        })) << opening
+            << ": " << text(placed);
         ASSERT_NE(preview, nullptr);
-        ASSERT_TRUE(ui::testing::DestroyAndWait(preview));
+        preview->Close(); // as its close box does: the windows it disabled come back
+        ASSERT_TRUE(ui::testing::PumpUntil([] { return !shownPreview(); }));
     }
     ui::testing::ScreenshotRoot(ui::testing::OutputFolder() + "/laptop-work-area.png");
     viewer.Stop();
