@@ -189,7 +189,8 @@ bool ScrollingSideBar::Scrolls() const {
 void ScrollingSideBar::fit() {
     if (!bars_ || !panel_)
         return;
-    const int width = panel_->GetSize().x + (Scrolls() ? wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) : 0);
+    const int width =
+        panel_->GetSize().x + (Scrolls() ? wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) : 0);
     if (width == width_)
         return;
     width_ = width;

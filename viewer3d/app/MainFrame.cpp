@@ -265,7 +265,8 @@ void CMainFrame::UpdateMinimumSize() {
     }
     // Never more than the work area of the window's monitor, the window manager's frame included:
     // a lower area gives the panel less room, and its bar scrolls to the rest.
-    if (ui::SetMinimumWithinWorkArea(*this, wanted, ui::OuterRectOf(*this)) && !IsMaximized() && !IsIconized())
+    if (ui::SetMinimumWithinWorkArea(*this, wanted, ui::OuterRectOf(*this)) && !IsMaximized() &&
+        !IsIconized())
         ui::GrowToMinimum(*this);
 }
 

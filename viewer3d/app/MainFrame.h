@@ -118,7 +118,7 @@ private:
 
     wxRect normalRect_; // the rectangle of the window when it is neither maximised nor minimised
     int panelMode_ = kNoPanel;
-    bool barsPending_ = false; // a layout of the panels waits for the next idle time
+    bool barsPending_ = false;    // a layout of the panels waits for the next idle time
     bool minimumPending_ = false; // the minimum size is asked again at the next idle time
     wxSize frameAround_;          // the window manager's frame beyond the window's size
     int tabStripWidth_ = 0;       // the width the hidden tab strip waits for (0: it does not wait)
