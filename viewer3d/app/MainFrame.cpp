@@ -241,12 +241,17 @@ void CMainFrame::UpdateMinimumSize() {
     wxSize wanted = GetSize() - GetClientSize();
     if (panel && panel->IsShownOnScreen())
         wanted += wxSize(holder->GetSize().x, panel->GetBestSize().y);
+    // A child frame counts once the toolkit has laid it out as the client area's page (as wide
+    // as the area but for the page's border): what lies around it is not known until then, and
+    // its size event asks again.
+    auto laidOut = [this](wxWindow* child) {
+        GtkWidget* page = child->GetHandle();
+        const int area = GetClientWindow()->GetSize().x, width = child->GetSize().x;
+        return page && gtk_widget_get_mapped(page) && width <= area && width >= area - 16 &&
+               child->GetSize().y <= GetClientSize().y;
+    };
     if (CView3dFrm* frame = GetActive3dFrame(); frame && frame->IsShownOnScreen()) {
-        // Not before the toolkit has laid the frame out inside the client area: what lies around
-        // it is not known until then (its size event asks again).
-        GtkWidget* page = frame->GetHandle();
-        if (!page || !gtk_widget_get_mapped(page) || frame->GetSize().x > GetClientSize().x ||
-            frame->GetSize().y > GetClientSize().y)
+        if (!laidOut(frame))
             return;
         // The document frame's bars whole: the screen and measuring-line bars side by side across
         // the top, the file bar below them on the right; all else around the frame (the panel,
@@ -261,6 +266,8 @@ void CMainFrame::UpdateMinimumSize() {
         wanted.y = std::max(wanted.y, around.y + bars.y + side.y);
     } else if (auto* calib = dynamic_cast<CCalibFrm*>(GetActiveChild()); calib && calib->IsShownOnScreen()) {
         // The calibration window's bar whole.
+        if (!laidOut(calib))
+            return;
         wanted = GetSize() - calib->GetSize() + calib->Bar()->GetBestSize();
     }
     // Never more than the work area of the window's monitor, the window manager's frame included:
