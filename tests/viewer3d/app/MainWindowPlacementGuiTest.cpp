@@ -3,10 +3,13 @@
 // its frame, every control of its panels and the print preview stay within reach.
 #include "ViewerTestSupport.h"
 
+#include "ids/BrelvoxaIds.h"
+#include "platform/ScriptedMessageSink.h"
 #include "platform/Settings.h"
 #include "ui/TemplateWindow.h"
 #include "ui/testing/GuiTest.h"
 #include "ui/testing/WindowManager.h"
+#include "viewer3d/app/CalibFrm.h"
 #include "viewer3d/app/MainFrame.h"
 #include "viewer3d/app/View3dFrm.h"
 
@@ -84,6 +87,7 @@ TEST(ViewerPlacement, OnALaptopsWorkAreaTheWindowItsPanelsAndThePreviewStayWithi
     const wxRect area = wm.PanelAlongTheBottom(wxDisplay(0u).GetGeometry().height - 688);
     ASSERT_EQ(area.height, 688);
     ScratchFolder dir("brx-laptop");
+    CScriptedMessageSink sink(IDOK);
     SetSettingsFilePath(dir.Path() + "/Brelvoxa.ini");
     brxtest::RunningViewer viewer(dir.Path());
     brx::CMainFrame* main = viewer.App().MainFrame();
@@ -120,6 +124,17 @@ TEST(ViewerPlacement, OnALaptopsWorkAreaTheWindowItsPanelsAndThePreviewStayWithi
     ASSERT_TRUE(shrunk());
     expectEveryControlReachable(main->Panel3d(), area);
 
+    // A calibration window opened at the minimum widens the window as far as its bar needs.
+    ASSERT_TRUE(frame->HandleCommand(bxid::cmd::Calibration));
+    ASSERT_NE(frame->CalibWindow(), nullptr);
+    wxWindow* calibBar = frame->CalibWindow()->Bar();
+    EXPECT_TRUE(ui::testing::PumpUntil([&] {
+        return calibBar->GetSize().x >= calibBar->GetBestSize().x &&
+               main->GetSize().x == main->GetMinSize().x;
+    }));
+    EXPECT_LT(main->GetSize().x, calibBar->GetBestSize().x + 100) << main->GetSize().x;
+    frame->CalibWindow()->Close();
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return frame->IsEnabled() && !frame->CalibWindow(); }));
     for (int opening = 0; opening < 2; ++opening) {
         frame->OnFilePrint(true);
         wxPreviewFrame* preview = nullptr;
