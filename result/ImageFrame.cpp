@@ -205,10 +205,15 @@ void CImageFrame::UpdateMinimumSize() {
     wxSize wanted(-1, -1);
     if (bar && state.shown && !state.floating) {
         const bool across = state.side == ui::DockSide::Left || state.side == ui::DockSide::Right;
-        // The frame's borders and menu bar lie around the client area.
-        wanted = (across ? bar->VerticalSize() : bar->HorizontalSize()) + (GetSize() - GetClientSize());
+        // The frame's borders and menu bar lie around the client area; the view beside or below
+        // the bar keeps room for its scroll bars.
+        const wxSize view = ui::ScrollBarsRoom(m_view);
+        const wxSize docked = across ? bar->VerticalSize() : bar->HorizontalSize();
+        wanted = (across ? wxSize(docked.x + view.x, std::max(docked.y, view.y))
+                         : wxSize(std::max(docked.x, view.x), docked.y + view.y)) +
+                 (GetSize() - GetClientSize());
     }
-    if (ui::SetMinimumWithinWorkArea(*this, wanted, GetRect()))
+    if (ui::SetMinimumWithinWorkArea(*this, wanted, ui::OuterRectOf(*this)))
         ui::GrowToMinimum(*this);
 }
 

@@ -152,14 +152,50 @@ wxRect WorkAreaOf(const wxRect& window) {
     return wxDisplay(best).GetClientArea();
 }
 
+wxRect OuterRectOf(const wxWindow& window) {
+    GtkWidget* widget = window.GetHandle();
+    GdkWindow* gdk = widget ? gtk_widget_get_window(widget) : nullptr;
+    if (!gdk || !window.IsShown() || !gdk_window_is_visible(gdk))
+        return window.GetRect();
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gdk, &frame);
+    return wxRect(frame.x, frame.y, frame.width, frame.height);
+}
+
 bool SetMinimumWithinWorkArea(wxWindow& window, wxSize wanted, const wxRect& outer) {
     const wxRect area = WorkAreaOf(outer);
-    const wxSize minimum(wanted.x > 0 ? std::min(wanted.x, area.width) : -1,
-                         wanted.y > 0 ? std::min(wanted.y, area.height) : -1);
+    // The frame's part that the window's own size does not count (none when the toolkit counts
+    // the whole frame, or when `outer` is the window's own rectangle).
+    const wxSize frame(std::max(0, outer.width - window.GetSize().x),
+                       std::max(0, outer.height - window.GetSize().y));
+    const wxSize minimum(wanted.x > 0 ? std::min(wanted.x, area.width - frame.x) : -1,
+                         wanted.y > 0 ? std::min(wanted.y, area.height - frame.y) : -1);
     if (window.GetMinSize() == minimum)
         return false;
     window.SetMinSize(minimum);
     return true;
+}
+
+wxSize ScrollBarsRoom(wxWindow* window) {
+    GtkWidget* widget = window ? window->GetHandle() : nullptr;
+    if (!widget || !GTK_IS_SCROLLED_WINDOW(widget))
+        return wxSize(0, 0);
+    // Each bar's least length, and its thickness beside the other one.
+    wxSize room(0, 0);
+    int least = 0, natural = 0;
+    if (GtkWidget* bar = gtk_scrolled_window_get_hscrollbar(GTK_SCROLLED_WINDOW(widget))) {
+        gtk_widget_get_preferred_width(bar, &least, &natural);
+        room.x += least;
+        gtk_widget_get_preferred_height(bar, &least, &natural);
+        room.y += least;
+    }
+    if (GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(widget))) {
+        gtk_widget_get_preferred_width(bar, &least, &natural);
+        room.x += least;
+        gtk_widget_get_preferred_height(bar, &least, &natural);
+        room.y += least;
+    }
+    return room;
 }
 
 void GrowToMinimum(wxWindow& window) {

@@ -31,10 +31,18 @@ void KeepInWorkArea(wxWindow* dialog, wxWindow* owner);
 // The work area of the monitor that holds the most of `window` (the first monitor's when none
 // holds any of it).
 wxRect WorkAreaOf(const wxRect& window);
+// The top-level window's rectangle on the screen with the frame the window manager put around
+// it; its own rectangle while it is not shown or has no frame.
+wxRect OuterRectOf(const wxWindow& window);
 // Makes `wanted` the window's minimum size (a part of 0 or less: none in that direction), no more
-// than the work area of the monitor that holds the most of `outer` (the window with its frame), so
-// that a small screen still takes the window. False when the minimum was that already.
+// than the work area of the monitor that holds the most of `outer` (the window with its frame) less
+// the part of the frame that the window's size leaves out, so that a small screen still takes the
+// whole window, its frame included. False when the minimum was that already.
 bool SetMinimumWithinWorkArea(wxWindow& window, wxSize wanted, const wxRect& outer);
+// The room a window that scrolls needs for both its scroll bars at their least length, each
+// beside the other (0 x 0 for a window that does not scroll): given less, the toolkit reports a
+// scroll bar without room on the standard error.
+wxSize ScrollBarsRoom(wxWindow* window);
 // A window smaller than its minimum size is made as large.
 void GrowToMinimum(wxWindow& window);
 // `window` (its frame included) made as much smaller as it is larger than `area`, then moved

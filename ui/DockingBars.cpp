@@ -5,6 +5,8 @@
 
 #include "ui/ResourceWidgets.h"
 
+#include <wx/settings.h>
+
 #include <gtk/gtk.h>
 
 namespace ui {
@@ -146,6 +148,59 @@ void DockingBars::UpdateSized() {
         if (GtkWidget* top = frame->GetHandle(); top && GTK_IS_CONTAINER(top))
             gtk_container_check_resize(GTK_CONTAINER(top));
     manager_.Update();
+}
+
+ScrollingSideBar::ScrollingSideBar(wxWindow* frame)
+    : wxScrolled<wxPanel>(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxVSCROLL) {
+    // A scroll bar that is always seen beside the panel, not one drawn over it only while the
+    // pointer moves there: the user sees that the panel goes on below.
+    if (GtkWidget* scrolled = GetHandle(); scrolled && GTK_IS_SCROLLED_WINDOW(scrolled))
+        gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scrolled), FALSE);
+}
+
+bool ScrollingSideBar::Dock(DockingBars& bars, const std::string& name, wxWindow* panel, DockSide side,
+                            bool shown, std::function<void()> widthChanged) {
+    if (!panel || panel->GetParent() != this)
+        return false;
+    bars_ = &bars;
+    name_ = name;
+    panel_ = panel;
+    widthChanged_ = std::move(widthChanged);
+    width_ = panel->GetSize().x;
+    SetVirtualSize(panel->GetSize());
+    SetScrollRate(0, 8);
+    // The panel goes and comes with the bar (its own show events tell it it is seen).
+    Bind(wxEVT_SHOW, [this](wxShowEvent& ev) {
+        ev.Skip();
+        if (ev.GetEventObject() == this)
+            panel_->Show(ev.IsShown());
+    });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& ev) {
+        ev.Skip();
+        fit();
+    });
+    return bars.AddBar(name, this, side, width_, shown);
+}
+
+bool ScrollingSideBar::Scrolls() const {
+    return panel_ && GetSize().y < panel_->GetSize().y;
+}
+
+void ScrollingSideBar::fit() {
+    if (!bars_ || !panel_)
+        return;
+    const int width =
+        panel_->GetSize().x + (Scrolls() ? wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) : 0);
+    if (width == width_)
+        return;
+    width_ = width;
+    // Once the size event is handled: the layout sizes the bar again.
+    CallAfter([this] {
+        bars_->SetExtent(name_, width_);
+        bars_->Update();
+        if (widthChanged_)
+            widthChanged_();
+    });
 }
 
 } // namespace ui

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <wx/aui/framemanager.h>
+#include <wx/panel.h>
+#include <wx/scrolwin.h>
 
+#include <functional>
 #include <string>
 
 namespace ui {
@@ -49,6 +52,30 @@ public:
 private:
     wxAuiPaneInfo* pane(const std::string& name);
     wxAuiManager manager_;
+};
+
+// A bar docked at the left or right that holds a panel of a fixed size (a form made from a
+// template, made with the bar as its parent). While the bar is lower than the panel it scrolls the
+// panel up and down, and it is wider by its scroll bar, so that the panel keeps its whole width:
+// every control can be reached at any height of the frame. The panel is shown and hidden with the
+// bar.
+class ScrollingSideBar : public wxScrolled<wxPanel> {
+public:
+    explicit ScrollingSideBar(wxWindow* frame);
+    // Docks the bar under the name, holding `panel`; after a change of its width the frame's layout
+    // is updated and `widthChanged` is called.
+    bool Dock(DockingBars& bars, const std::string& name, wxWindow* panel, DockSide side, bool shown,
+              std::function<void()> widthChanged);
+    // Whether the bar is lower than its panel (and shows its scroll bar).
+    bool Scrolls() const;
+
+private:
+    void fit();
+    DockingBars* bars_ = nullptr;
+    std::string name_;
+    wxWindow* panel_ = nullptr;
+    std::function<void()> widthChanged_;
+    int width_ = 0; // the docked width asked for last
 };
 
 } // namespace ui

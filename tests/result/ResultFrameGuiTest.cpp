@@ -281,36 +281,39 @@ TEST_F(ResultFrameGui, TheWindowLiesInsideTheWorkArea) {
     EXPECT_TRUE(DestroyAndWait(fresh));
 }
 
-// Shrunk through the window manager far below its tool bar (as a drag of its border would ask),
-// the window keeps the docked bar whole, and the toolkit reports no widget left without room.
+// Shrunk through the window manager far below its tool bar (as a drag of its border would ask,
+// through the heights on the way) with a picture larger than the view, the window keeps the docked
+// bar whole, and the toolkit reports no widget left without room (the view's scroll bars).
 TEST_F(ResultFrameGui, UnderAWindowManagerTheWindowShrunkKeepsItsToolBarWhole) {
     ui::testing::WindowManager wm;
     ASSERT_TRUE(wm.Started()) << "openbox is needed (apt-get install openbox)";
-    std::vector<std::string> complaints;
-    const guint noted = g_log_set_handler(
-        "Gtk", GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
-        +[](const gchar*, GLogLevelFlags, const gchar* text, gpointer seen) {
-            static_cast<std::vector<std::string>*>(seen)->push_back(text);
-        },
-        &complaints);
     ASSERT_TRUE(
         PumpUntil([&] { return stacking::FrameOf(stacking::XidOf(frame)) != stacking::XidOf(frame); }));
+    Heights r(900, 700);
+    Show(r);
+    ASSERT_TRUE(frame->GetViewerBar()->SetZoomValue(200));
     ProcessPending();
-    const int before = frame->GetClientSize().y;
-    Display* d = stacking::XDisplay();
-    XResizeWindow(d, stacking::XidOf(frame), 282, 28);
-    XFlush(d);
-    EXPECT_TRUE(PumpUntil([&] { return frame->GetClientSize().y < before; }));
-    ProcessPending();
-    g_log_remove_handler("Gtk", noted);
     auto* bar = dynamic_cast<CStageControlBar*>(frame->GetViewerBar()->GetParent());
     ASSERT_NE(bar, nullptr);
+    const int barHeight = bar->GetSize().y;
+    ::testing::internal::CaptureStderr();
+    Display* d = stacking::XDisplay();
+    for (const int height : {barHeight + 40, barHeight + 20, barHeight + 8, 28}) {
+        XResizeWindow(d, stacking::XidOf(frame), 282, height);
+        XFlush(d);
+        // The window manager keeps the window at its minimum.
+        EXPECT_TRUE(PumpUntil([&] {
+            return frame->GetClientSize().y == std::max(height, frame->GetMinClientSize().y);
+        })) << height
+            << ": " << frame->GetClientSize().y << " of at least " << frame->GetMinClientSize().y;
+        ProcessPending();
+    }
+    const std::string printed = ::testing::internal::GetCapturedStderr();
     const wxRect client(frame->ClientToScreen(wxPoint(0, 0)), frame->GetClientSize());
     EXPECT_GE(bar->GetSize().x, bar->HorizontalSize().x);
     EXPECT_GE(bar->GetSize().y, bar->HorizontalSize().y);
     EXPECT_TRUE(client.Contains(bar->GetScreenRect()));
-    for (const std::string& c : complaints)
-        ADD_FAILURE() << c;
+    EXPECT_EQ(printed.find("Gtk-"), std::string::npos) << printed;
     EXPECT_TRUE(Screenshot(frame, OutputFolder() + "/result-window-shrunk.png"));
 }
 

@@ -154,6 +154,12 @@ TEST_F(MessageBoxGui, OpensInsideTheWorkAreaOfItsOwnersMonitor) {
     ASSERT_TRUE(PumpUntil([&] { return answer.has_value(); }));
     EXPECT_TRUE(inside) << "the box at " << shown.x << "," << shown.y << " " << shown.width << "x"
                         << shown.height << " leaves the work area";
+    // A window's minimum is kept within the same area with the part of its frame that the
+    // window's size leaves out.
+    ui::SetMinimumWithinWorkArea(*acted, wxSize(100, 5000),
+                                 wxRect(acted->GetPosition(), acted->GetSize() + wxSize(2, 25)));
+    EXPECT_EQ(acted->GetMinSize(), wxSize(100, area.height - 25));
+    acted->SetMinSize(wxDefaultSize);
 }
 
 // The actions the window manager allows on the window (_NET_WM_ALLOWED_ACTIONS).

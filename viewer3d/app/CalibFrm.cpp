@@ -260,6 +260,11 @@ CCalibFrm::CCalibFrm(CMainFrame* main, HDIB image, double pitch, const std::stri
         return 0;
     });
     Bind(wxEVT_CLOSE_WINDOW, &CCalibFrm::onClose, this);
+    // The main window's minimum holds the bar once the frame has its size.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& ev) {
+        ev.Skip();
+        main_->UpdateMinimumSizeSoon();
+    });
     InitialUpdateFrame();
     Show();
     Activate();

@@ -76,14 +76,18 @@ CMainFrame::CMainFrame()
         {ui::ID_SEPARATOR, ui::ID_INDICATOR_CAPS, ui::ID_INDICATOR_NUM, ui::ID_INDICATOR_SCRL});
     SetStatusBar(status_);
 
-    panel3d_ = new ui::TemplatePanel(bxid::dlg::View3dPanel);
-    panelMeasure_ = new ui::TemplatePanel(bxid::dlg::MeasurePanel);
-    panel3d_->Create(this);
-    panelMeasure_->Create(this);
     bars_ = std::make_unique<ui::DockingBars>(this);
     bars_->SetCenter(GetClientWindow());
-    bars_->AddBar("Panel3d", panel3d_, ui::DockSide::Left);
-    bars_->AddBar("PanelMeasure", panelMeasure_, ui::DockSide::Left);
+    // Each panel in a bar of its own that scrolls it where the window is lower than the panel.
+    auto dock = [this](const char* name, int templateId, ui::ScrollingSideBar*& holder) {
+        holder = new ui::ScrollingSideBar(this);
+        auto* panel = new ui::TemplatePanel(templateId);
+        panel->Create(holder);
+        holder->Dock(*bars_, name, panel, ui::DockSide::Left, true, [this] { UpdateMinimumSizeSoon(); });
+        return panel;
+    };
+    panel3d_ = dock("Panel3d", bxid::dlg::View3dPanel, holder3d_);
+    panelMeasure_ = dock("PanelMeasure", bxid::dlg::MeasurePanel, holderMeasure_);
     bars_->Update();
     panel3d_->Item<wxSlider>(panel3d::SliceSlider)->SetRange(0, 0);
     panel3d_->Item<wxSlider>(panel3d::SliceSlider)->SetLineSize(100);
@@ -126,6 +130,13 @@ CMainFrame::CMainFrame()
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::onClose, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& ev) {
         noteNormalRect();
+        showWaitingTabs();
+        // The window manager's frame, once known or changed, is taken off the room the minimum
+        // may take.
+        if (const wxSize frame = ui::OuterRectOf(*this).GetSize() - GetSize(); frame != frameAround_) {
+            frameAround_ = frame;
+            UpdateMinimumSizeSoon();
+        }
         ev.Skip();
     });
     Bind(wxEVT_MOVE, [this](wxMoveEvent& ev) {
@@ -158,6 +169,40 @@ void CMainFrame::keepEmptyClientAreaPlain() {
     g_signal_connect(client, "page-removed", G_CALLBACK(pagesChanged), nullptr);
 }
 
+void CMainFrame::keepRoomForTabs() {
+    // The client area is sized by the frame's layout, not by the toolkit: the tab of a page just
+    // added to a client area narrower than the tab strip would be laid out without room (a window
+    // shrunk without documents), and the toolkit complains at each layout. The strip waits hidden
+    // until the window, made as much wider, gives it its room.
+    wxWindow* client = GetClientWindow();
+    GtkWidget* notebook = client ? client->GetHandle() : nullptr;
+    if (!notebook || !GTK_IS_NOTEBOOK(notebook))
+        return;
+    int least = 0, natural = 0;
+    gtk_widget_get_preferred_width(notebook, &least, &natural);
+    const int lacking = least - client->GetSize().x;
+    if (lacking <= 0)
+        return;
+    tabStripWidth_ = least;
+    gtk_notebook_set_show_tabs(GTK_NOTEBOOK(notebook), FALSE);
+    if (IsMaximized() || IsIconized())
+        return;
+    SetMinSize(wxSize(std::max(GetMinSize().x, GetSize().x + lacking), GetMinSize().y));
+    ui::GrowToMinimum(*this);
+}
+
+void CMainFrame::showWaitingTabs() {
+    wxWindow* client = GetClientWindow();
+    GtkWidget* notebook = client ? client->GetHandle() : nullptr;
+    // The width the toolkit laid the client area out in last: the window's own size is the one
+    // asked for until the window manager has answered.
+    if (tabStripWidth_ <= 0 || !notebook || !GTK_IS_NOTEBOOK(notebook) ||
+        std::min(client->GetSize().x, gtk_widget_get_allocated_width(notebook)) < tabStripWidth_)
+        return;
+    tabStripWidth_ = 0;
+    gtk_notebook_set_show_tabs(GTK_NOTEBOOK(notebook), gtk_notebook_get_n_pages(GTK_NOTEBOOK(notebook)) > 0);
+}
+
 bool CMainFrame::IsFindable() const {
     return link_ && link_->IsRegistered();
 }
@@ -187,12 +232,27 @@ void CMainFrame::ChildClosed() {
 void CMainFrame::UpdateMinimumSize() {
     if (IsBeingDeleted())
         return;
-    // The shown panel whole, with the menu bar, status bar and borders around the client area.
-    wxWindow* panel = panelMode_ == v3d::kScreenMeasure ? panelMeasure_ : panel3d_;
+    showWaitingTabs();
+    // The shown panel whole (its bar as wide as it is now), with the menu bar, status bar and
+    // borders around the client area.
+    const bool measure = panelMode_ == v3d::kScreenMeasure;
+    wxWindow* panel = measure ? panelMeasure_ : panel3d_;
+    wxWindow* holder = measure ? holderMeasure_ : holder3d_;
     wxSize wanted = GetSize() - GetClientSize();
     if (panel && panel->IsShownOnScreen())
-        wanted += wxSize(panel->GetSize().x, panel->GetBestSize().y);
+        wanted += wxSize(holder->GetSize().x, panel->GetBestSize().y);
+    // A child frame counts once the toolkit has laid it out as the client area's page (as wide
+    // as the area but for the page's border): what lies around it is not known until then, and
+    // its size event asks again.
+    auto laidOut = [this](wxWindow* child) {
+        GtkWidget* page = child->GetHandle();
+        const int area = GetClientWindow()->GetSize().x, width = child->GetSize().x;
+        return page && gtk_widget_get_mapped(page) && width <= area && width >= area - 16 &&
+               child->GetSize().y <= GetClientSize().y;
+    };
     if (CView3dFrm* frame = GetActive3dFrame(); frame && frame->IsShownOnScreen()) {
+        if (!laidOut(frame))
+            return;
         // The document frame's bars whole: the screen and measuring-line bars side by side across
         // the top, the file bar below them on the right; all else around the frame (the panel,
         // the tabs and the borders of the page) keeps its size.
@@ -206,11 +266,28 @@ void CMainFrame::UpdateMinimumSize() {
         wanted.y = std::max(wanted.y, around.y + bars.y + side.y);
     } else if (auto* calib = dynamic_cast<CCalibFrm*>(GetActiveChild()); calib && calib->IsShownOnScreen()) {
         // The calibration window's bar whole.
+        if (!laidOut(calib))
+            return;
         wanted = GetSize() - calib->GetSize() + calib->Bar()->GetBestSize();
     }
-    // Never more than the work area of the window's monitor.
-    if (ui::SetMinimumWithinWorkArea(*this, wanted, GetRect()) && !IsMaximized() && !IsIconized())
+    // Never more than the work area of the window's monitor, the window manager's frame included:
+    // a lower area gives the panel less room, and its bar scrolls to the rest.
+    if (ui::SetMinimumWithinWorkArea(*this, wanted, ui::OuterRectOf(*this)) && !IsMaximized() &&
+        !IsIconized())
         ui::GrowToMinimum(*this);
+}
+
+void CMainFrame::UpdateMinimumSizeSoon() {
+    // Once the toolkit has sized what changed (a frame just shown, a bar just widened).
+    if (minimumPending_)
+        return;
+    minimumPending_ = true;
+    CallAfter([this] {
+        minimumPending_ = false;
+        if (GtkWidget* top = GetHandle(); top && IsShown())
+            gtk_container_check_resize(GTK_CONTAINER(top));
+        UpdateMinimumSize();
+    });
 }
 
 CView3dFrm* CMainFrame::GetActive3dFrame() const {
@@ -228,17 +305,20 @@ void CMainFrame::SwitchModeMenu(int mode, int onlyIfChanged) {
     const bool screen = mode == v3d::kScreen3d || mode == v3d::kScreenMeasure;
     if (screen)
         LoadMenuResource(mode == v3d::kScreen3d ? bxid::menu::MainMenu : bxid::menu::MeasureMenu);
-    if (screen && onlyIfChanged && panelMode_ == mode)
+    if (screen && onlyIfChanged && panelMode_ == mode) {
+        UpdateMinimumSizeSoon(); // a document frame just activated brings its bars
         return;
+    }
     bars_->ShowBar("Panel3d", mode == v3d::kScreen3d);
     bars_->ShowBar("PanelMeasure", mode == v3d::kScreenMeasure);
     panelMode_ = screen ? mode : kNoPanel;
-    CallAfter([this] { UpdateMinimumSize(); }); // once the panel and the bars have their places
     // A shown window lays the panels out once the toolkit has sized what changed with them (a
     // child frame just added, a page just switched): the layout repaints at once, and a repaint
-    // before that sizing draws windows that have no size yet.
+    // before that sizing draws windows that have no size yet. The minimum follows the layout:
+    // before it, the panel of the screen left still holds its place.
     if (!IsShown()) {
         bars_->Update();
+        UpdateMinimumSizeSoon();
         return;
     }
     if (barsPending_)
@@ -247,6 +327,7 @@ void CMainFrame::SwitchModeMenu(int mode, int onlyIfChanged) {
     CallAfter([this] {
         barsPending_ = false;
         bars_->UpdateSized();
+        UpdateMinimumSize();
     });
 }
 
@@ -282,7 +363,13 @@ CView3dFrm* CMainFrame::NewDocumentFrame(const std::string& title) {
     auto doc = std::make_unique<CView3dDoc>();
     doc->SetTitle(title);
     auto* frame = new CView3dFrm(this, std::move(doc), title);
+    // Its bars' room is known once the frame has its size.
+    frame->Bind(wxEVT_SIZE, [this](wxSizeEvent& ev) {
+        ev.Skip();
+        UpdateMinimumSizeSoon();
+    });
     frame->Show();
+    keepRoomForTabs();
     frame->Activate();
     return frame;
 }

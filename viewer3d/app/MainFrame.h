@@ -17,6 +17,7 @@
 namespace ui {
 class DockingBars;
 class FindableWindowLink;
+class ScrollingSideBar;
 class StatusBar;
 class TemplatePanel;
 } // namespace ui
@@ -63,6 +64,8 @@ public:
     // active calibration window's bar, so that a window shrunk by the user keeps them; asked
     // again once the layout has settled.
     void UpdateMinimumSize();
+    // The same once the toolkit has sized what is pending (a frame just shown, bars just built).
+    void UpdateMinimumSizeSoon();
     // A child frame went: the title follows the child that is active now; with none left the
     // menu and panel of the 3D screen come back, empty as at the start.
     void ChildClosed();
@@ -95,6 +98,10 @@ private:
     // Once the panel shows: its sliders' knobs at the values they hold.
     void showSliderValues(wxWindow* panel);
     void keepEmptyClientAreaPlain();
+    // Room for the tab strip before a new document's tab is laid out: in a client area too narrow
+    // for it the strip waits hidden, and shows once the window has grown.
+    void keepRoomForTabs();
+    void showWaitingTabs();
     void copyPane(PaneRole role);
     LRESULT onHScroll(WPARAM wParam, LPARAM lParam);
     void sliceScrolled(CView3dDoc* doc, int position);
@@ -111,7 +118,10 @@ private:
 
     wxRect normalRect_; // the rectangle of the window when it is neither maximised nor minimised
     int panelMode_ = kNoPanel;
-    bool barsPending_ = false; // a layout of the panels waits for the next idle time
+    bool barsPending_ = false;    // a layout of the panels waits for the next idle time
+    bool minimumPending_ = false; // the minimum size is asked again at the next idle time
+    wxSize frameAround_;          // the window manager's frame beyond the window's size
+    int tabStripWidth_ = 0;       // the width the hidden tab strip waits for (0: it does not wait)
     // A measurement of the slice waits for the latest level.
     bool sliceMeasurePending_ = false;
     int panelsReady_ = 1;
@@ -120,6 +130,8 @@ private:
     int untitledCalibrations_ = 0;
     ui::TemplatePanel* panel3d_ = nullptr;
     ui::TemplatePanel* panelMeasure_ = nullptr;
+    ui::ScrollingSideBar* holder3d_ = nullptr; // the bars that hold and scroll the panels
+    ui::ScrollingSideBar* holderMeasure_ = nullptr;
     ui::StatusBar* status_ = nullptr;
     std::unique_ptr<ui::DockingBars> bars_;
     std::unique_ptr<ui::FindableWindowLink> link_;

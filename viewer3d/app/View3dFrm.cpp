@@ -356,7 +356,7 @@ void CView3dFrm::buildBars() {
     }
     Layout();
     if (CMainFrame* main = main_; main && !main->IsBeingDeleted())
-        main->CallAfter([main] { main->UpdateMinimumSize(); }); // the bars' new size
+        main->UpdateMinimumSizeSoon(); // the bars' new size
 }
 
 void CView3dFrm::buildPanes() {

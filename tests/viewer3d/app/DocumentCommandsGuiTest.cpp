@@ -239,10 +239,12 @@ TEST_F(ViewerDocuments, MeasurementPanesComeBackAfterATinyThenHugeWindowAndTheBa
 
     // Tiny (as far as the window's minimum, which holds its panel and tool bars, lets it
     // shrink), then huge.
+    const int graph = size(brx::kPaneProfileGraph).y;
     main->SetSize(wxRect(0, 0, 260, 200));
-    ASSERT_TRUE(ui::testing::PumpUntil(
-        [&] { return size(brx::kPaneMeasureImage).x < 266 && size(brx::kPaneProfileGraph).y < 100; }))
-        << size(brx::kPaneMeasureImage).x << " " << size(brx::kPaneProfileGraph).y;
+    ASSERT_TRUE(ui::testing::PumpUntil([&] {
+        return size(brx::kPaneMeasureImage).x < 266 && size(brx::kPaneProfileGraph).y < graph;
+    })) << size(brx::kPaneMeasureImage).x
+        << " " << size(brx::kPaneProfileGraph).y;
     ui::testing::WaitForPaint(main);
     main->SetSize(wxRect(0, 0, 1500, 1150));
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return main->GetSize() == wxSize(1500, 1150); }));

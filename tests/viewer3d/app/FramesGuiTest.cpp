@@ -318,6 +318,10 @@ TEST(ViewerFrames, ToolBarsStartLargeAndToggleSizeAndFlatStyle) {
     main->SetSize(307, 28);
     ui::testing::ProcessPending();
     EXPECT_TRUE(ui::testing::PumpUntil([&] { return main->GetSize().x > 307 && barsWhole(); }));
+    // So is the panel: the bar that holds it has its height and does not scroll.
+    wxWindow* panel = main->Panel3d();
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return panel->GetParent()->GetSize().y >= panel->GetSize().y; }))
+        << panel->GetParent()->GetSize().y << " for " << panel->GetSize().y;
     // There every button shows within its bar, none behind the bar's overflow arrow.
     for (int i = 0; i < 3; ++i)
         for (int id : tools(i))

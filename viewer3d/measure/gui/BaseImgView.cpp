@@ -2,6 +2,7 @@
 
 #include "ids/BrelvoxaIds.h"
 #include "ui/Clipboard.h"
+#include "ui/DialogPlacement.h"
 #include "imaging/gui/WxDibDrawTarget.h"
 #include "platform/MessageSink.h"
 #include "ui/Document.h"
@@ -287,9 +288,13 @@ bool CBaseImgView::openPreview(wxWindow* parent, PrintPageSource* source, CBaseI
         delete view;
         return false;
     }
+    // A page's height where the screen has room for it, never past the work area of the
+    // program's window: each opening is fitted in anew, the window manager's frame included.
+    const wxRect area = ui::WorkAreaOf(parent ? ui::OuterRectOf(*wxGetTopLevelParent(parent)) : wxRect());
     auto* window =
         new wxPreviewFrame(view, parent, wxString::FromUTF8(ui::Resources().LoadString(bxid::str::AppTitle)),
-                           wxDefaultPosition, wxSize(900, 1000));
+                           wxDefaultPosition, wxSize(std::min(900, area.width), std::min(1000, area.height)));
+    ui::KeepInWorkArea(window, parent ? wxGetTopLevelParent(parent) : nullptr);
     if (pane) {
         pane->previewFlag = 1;
         // The flag ends with the preview window, unless the pane went first.
