@@ -1,7 +1,9 @@
 // recorded_z_bench: how often a Z that the capture windows keep is wrong, through the stage motion
 // (StageMotion) on every driver, against a line that drops 1 % of its bytes both ways, a controller
 // that sends every reply N s late (lateN: late12, late15, late20, late25, ...) or one reply in five
-// (someN), and a controller that stops for 3 to 5 s during each move and then goes on (pause). A
+// (someN), a controller that stops for 3 to 5 s during each move and then goes on (pause), and
+// one that sends a line without a reply word before every reply (noise: the worded protocols'
+// layouts skip it, so it matters to the CT-7, STM6 and SZX; the other drivers are not measured). A
 // kept Z (RecordZ: a start or an end of the range, a listed position; the manual height, the Z
 // calibration's points and a zero are taken the same way) needs two reads that agree; --single
 // measures the single read (ReadZ) instead, under the same faults. Each cycle moves the drive
@@ -13,7 +15,7 @@
 // a kept read, or silent for 20 s with its replies lost, then kept reads at +10, +20, +30 and
 // +45 s with no move ('+' right, '-' refused, 'x' wrong).
 //   recorded_z_bench [--single] [--at-once] [--cycles N] [--late-cycles N] [--targets A,B]
-//                    [drop|lateN|someN|pause|stop|off...]
+//                    [drop|lateN|someN|pause|noise|stop|off...]
 //   (default: 80 cycles with dropped bytes, 6 with late replies or pauses, drop late12 late15)
 // Each driver runs in a process of its own against an emulator of its own, side by side.
 #include "bench/latereply/BenchDrive.h"
@@ -78,11 +80,13 @@ void MeasureCycles(int type, const std::string& fault, int cycles, bool single, 
                    ControllerEmulator& emu, StageMotion& motion, Result& result) {
     std::mt19937 pauses(static_cast<unsigned>(type) * 7919u + 1u);
     const unsigned lateMs = static_cast<unsigned>(std::atoi(fault.c_str() + 4)) * 1000u; // lateN, someN
-    if (fault == "drop")
+    if (fault == "noise")
+        emu.SetNoiseLine("E 1 02\r\n");
+    else if (fault == "drop")
         emu.SetDroppedBytes(0.01, 17);
     else if (fault.rfind("some", 0) == 0)
         emu.SetLateReplies(0.2, lateMs, lateMs, 23);
-    else if (fault != "pause")
+    else if (fault != "pause" && fault != "noise")
         emu.SetReplyDelay(lateMs);
     const auto start = Clock::now();
     for (int i = 0; i < cycles; ++i) {
@@ -117,6 +121,8 @@ Result Measure(int type, const std::string& fault, int cycles, bool single, bool
     Result result;
     if (type > CTRL_MII) // the PAT-001 has no controller type of the capture windows
         return result;
+    if (fault == "noise" && type != CTRL_CT7 && type != CTRL_STM6 && type != CTRL_SZX)
+        return result; // a layout that fixes the whole line takes no line beside its replies
     char folder[] = "/tmp/vt-recordedz-XXXXXX";
     if (!mkdtemp(folder))
         return result;
@@ -178,13 +184,13 @@ int main(int argc, char** argv) {
                    std::sscanf(argv[i + 1], "%lf,%lf", &targets.a, &targets.b) == 2) {
             targets.given = true;
             ++i;
-        } else if (a == "drop" || a == "pause" || a == "stop" || a == "off" ||
+        } else if (a == "drop" || a == "pause" || a == "noise" || a == "stop" || a == "off" ||
                    ((a.rfind("late", 0) == 0 || a.rfind("some", 0) == 0) && std::atoi(a.c_str() + 4) > 0)) {
             faults.push_back(a);
         } else {
             std::fprintf(stderr,
                          "usage: %s [--single] [--at-once] [--cycles N] [--late-cycles N] [--targets A,B] "
-                         "[drop|lateN|someN|pause|stop|off...]\n",
+                         "[drop|lateN|someN|pause|noise|stop|off...]\n",
                          argv[0]);
             return 2;
         }
