@@ -386,7 +386,14 @@ bool ScreenshotRoot(const std::string& path) {
 }
 
 std::string OutputFolder() {
+    // Tests run in processes of their own side by side, in one working folder: each writes into
+    // a folder named after itself, so that no test reads a file that another is writing.
     std::string dir = std::filesystem::current_path().string() + "/gui-output";
+    if (const auto* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
+        std::string name = std::string(test->test_suite_name()) + "." + test->name();
+        std::replace(name.begin(), name.end(), '/', '_'); // a parameterised test's name
+        dir += "/" + name;
+    }
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return dir;
