@@ -102,6 +102,36 @@ void acceptOnReturn(wxWindow* dialog) {
     g_signal_connect(widget, "key-press-event", G_CALLBACK(returnInNameField), state);
 }
 
+// A save chooser's name field selects a proposed name without its extension when it takes the
+// focus, so that a name typed over it keeps the proposal's extension: "m.bmp" typed over
+// "img000.bmp" would be "m.bmp.bmp". The whole name is selected instead: what is typed is the
+// name, with or without its extension.
+void selectWholeName(GtkWidget* entry, gpointer) {
+    gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
+}
+
+GtkWidget* nameField(GtkWidget* widget) {
+    if (GTK_IS_ENTRY(widget) && g_type_name(G_OBJECT_TYPE(widget)) == std::string("GtkFileChooserEntry"))
+        return widget;
+    GtkWidget* found = nullptr;
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* i = children; i && !found; i = i->next)
+            found = nameField(GTK_WIDGET(i->data));
+        g_list_free(children);
+    }
+    return found;
+}
+
+void typedNameReplacesProposal(wxWindow* dialog) {
+    GtkWidget* widget = dialog->GetHandle();
+    if (!widget || !GTK_IS_FILE_CHOOSER(widget) ||
+        gtk_file_chooser_get_action(GTK_FILE_CHOOSER(widget)) != GTK_FILE_CHOOSER_ACTION_SAVE)
+        return;
+    if (GtkWidget* entry = nameField(widget))
+        g_signal_connect_after(entry, "grab-focus", G_CALLBACK(selectWholeName), nullptr);
+}
+
 FileDialogResult realFileDialog(wxWindow* parent, const FileDialogRequest& r) {
     long style = r.open ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE;
     if (r.open && r.multiple)
@@ -282,6 +312,7 @@ template <class F> F swapIn(F& slot, F fresh) {
 
 int ShowFileDialog(wxFileDialog& dialog, wxWindow* owner) {
     acceptOnReturn(&dialog);
+    typedNameReplacesProposal(&dialog);
     KeepInWorkArea(&dialog, owner);
     KeepAboveOwner above(&dialog, owner);
     return dialog.ShowModal();

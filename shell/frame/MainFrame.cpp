@@ -380,7 +380,7 @@ void CMainFrame::EnterMode(int mode) {
     if (entry->camera)
         StartCamera();
     LoadMenu(entry->menu);
-    Show(true);
+    ShowOnScreen();
     if (mode == kModeThumbnails)
         if (CDirTreeView* tree = FolderTree())
             tree->ShowFolderAtTop(ImageFolder());

@@ -290,6 +290,9 @@ private:
     // ---- placement (MainFramePlacement.cpp) ----
     bool IsFramed() const;
     void OnPlacementTick();
+    // Shows the frame on the screen, also when the toolkit took a late map of the window for a
+    // show while it was hidden.
+    void ShowOnScreen();
     wxTimer m_placementTimer;
     wxRect m_wantedPlacement;
     std::optional<wxRect> m_lastOuter; // where the window was before it was last hidden

@@ -79,6 +79,15 @@ bool CMainFrame::IsFramed() const {
     return window && (!WindowManagerRuns() || CardinalsOf(window, "_NET_FRAME_EXTENTS", e));
 }
 
+void CMainFrame::ShowOnScreen() {
+    // Hidden for the start menu, the window may still be mapped by a window manager that answers
+    // an earlier request late: the toolkit then takes the window for shown and hides it again on
+    // the screen, and a show would change nothing. Known as hidden, the show maps it.
+    if (IsShown() && GetHandle() && !gtk_widget_get_visible(GetHandle()))
+        Hide();
+    Show(true);
+}
+
 void CMainFrame::RestorePlacement() {
     m_placementTicks = 0;
     m_placementFixes = 0;

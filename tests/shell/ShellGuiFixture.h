@@ -112,7 +112,7 @@ protected:
         return terminals.back().get();
     }
 
-    // Where screenshots go (the gui-output folder of the test's own working folder).
+    // Where screenshots go (the test's own folder under gui-output).
     std::string Shot(const std::string& name) const { return outputDir + "/" + name; }
 
     std::string folder, previousDir, previousRuntime, cameraDir, outputDir;

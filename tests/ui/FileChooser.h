@@ -109,12 +109,8 @@ inline void AnswerQuestion(GtkWidget* dialog, int response, bool* asked, bool* s
 
 // Types the name into the chooser's name field (which has the keys when the chooser opens)
 // through the X server, with the pointer over the chooser and the chooser given the keys, and
-// presses Return there. The field then shows `shown` (the name, when not given): the chooser
-// keeps the extension of a proposed name whose stem the typing replaces.
-inline ::testing::AssertionResult TypeNameAndReturn(GtkWidget* dialog, const std::string& name,
-                                                    std::string shown = {}) {
-    if (shown.empty())
-        shown = name;
+// presses Return there once the field shows the name.
+inline ::testing::AssertionResult TypeNameAndReturn(GtkWidget* dialog, const std::string& name) {
     GdkWindow* window = gtk_widget_get_window(dialog);
     if (!window)
         return ::testing::AssertionFailure() << "the chooser has no window";
@@ -128,7 +124,7 @@ inline ::testing::AssertionResult TypeNameAndReturn(GtkWidget* dialog, const std
     if (!ui::testing::PumpUntil([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(dialog)); }))
         return ::testing::AssertionFailure() << "the chooser did not get the keys";
     sim.Text(name.c_str());
-    if (!ui::testing::PumpUntil([&] { return TypedName(dialog) == shown; }))
+    if (!ui::testing::PumpUntil([&] { return TypedName(dialog) == name; }))
         return ::testing::AssertionFailure() << "the name field shows \"" << TypedName(dialog) << "\"";
     // Return at once, while the chooser still looks at the name (its accepting button greyed).
     sim.Char(WXK_RETURN);

@@ -78,7 +78,8 @@ bool Screenshot(wxWindow* window, const std::string& path);
 // top-level window has been painted. False (and a test failure) when the picture is blank.
 bool ScreenshotRoot(const std::string& path);
 
-// The folder for files a test writes (under the build tree), created on demand.
+// The folder for files a test writes (under the build tree), created on demand: one of the
+// running test's own (gui-output/<suite>.<test>).
 std::string OutputFolder();
 
 } // namespace ui::testing

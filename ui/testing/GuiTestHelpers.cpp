@@ -7,6 +7,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/evtloop.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
@@ -373,9 +374,16 @@ bool ScreenshotRoot(const std::string& path) {
                     return false;
             gdk_display_sync(gdk_display_get_default());
             wxArrayString out, err;
-            return wxExecute(wxString::Format("import -window root %s", wxString::FromUTF8(path.c_str())),
-                             out, err, wxEXEC_SYNC) == 0 &&
-                   taken.LoadFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
+            if (wxExecute(wxString::Format("import -window root %s", wxString::FromUTF8(path.c_str())), out,
+                          err, wxEXEC_SYNC) != 0)
+                return false;
+            // A picture that cannot be read fails the test here, not in the toolkit's log window
+            // (a modal one that would hold the test until its time-out).
+            wxLogNull quiet;
+            if (taken.LoadFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG))
+                return true;
+            ADD_FAILURE() << "the screenshot " << path << " cannot be read";
+            return false;
         }))
         return false;
     if (blank(image)) {
@@ -386,7 +394,14 @@ bool ScreenshotRoot(const std::string& path) {
 }
 
 std::string OutputFolder() {
+    // Tests run in processes of their own side by side, in one working folder: each writes into
+    // a folder named after itself, so that no test reads a file that another is writing.
     std::string dir = std::filesystem::current_path().string() + "/gui-output";
+    if (const auto* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
+        std::string name = std::string(test->test_suite_name()) + "." + test->name();
+        std::replace(name.begin(), name.end(), '/', '_'); // a parameterised test's name
+        dir += "/" + name;
+    }
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return dir;

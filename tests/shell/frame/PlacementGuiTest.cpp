@@ -164,11 +164,19 @@ protected:
 TEST_F(Placement, UnderAWindowManagerEachStartComesBackWhereTheLastEnded) {
     ASSERT_TRUE(StartWindowManager()) << "openbox is needed (apt-get install openbox)";
     ThreeRounds("placement-third-start.png");
-    // Hidden for the initial menu and shown again in another mode, the window stays in place.
+    // Hidden for the initial menu and shown again in another mode, the window stays in place,
+    // also when the window manager, late on a loaded machine, maps the hidden window once more
+    // while the menu is open (the toolkit gets the map as it comes from the server).
     const wxRect wanted(100, 80, 1100, 950);
     StartAndLook(wanted);
-    ui::testing::WhenModal(
-        [](wxDialog* d) { ui::testing::Click(ui::testing::FindById(d, vtid::StartDialog::ManualCapture)); });
+    ui::testing::WhenModal([this](wxDialog* d) {
+        GtkWidget* frame = Frame()->GetHandle();
+        GdkEvent* map = gdk_event_new(GDK_MAP);
+        map->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(frame)));
+        gtk_widget_event(frame, map);
+        gdk_event_free(map);
+        ui::testing::Click(ui::testing::FindById(d, vtid::StartDialog::ManualCapture));
+    });
     Frame()->RouteCommandId(vtid::cmd::InitialMenu);
     EXPECT_TRUE(ui::testing::PumpUntil([&] {
         const std::optional<Placed> p = PlacedOnScreen(Frame());

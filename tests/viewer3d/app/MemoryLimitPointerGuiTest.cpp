@@ -114,11 +114,13 @@ TEST(BrelvoxaUnderALimitPointerGui,
             hand.Text((dir.Path() + "/").c_str());
             press(WXK_RETURN); // into the folder: the dialog lists it and stays
             EXPECT_TRUE(alive(viewer));
-            // The first Escape closes the location's completion list when it has come up.
+            // The first Escape closes the location's completion list, which comes up with the
+            // folder's names, and the second the dialog; when the list has not come up yet, the
+            // first closes the dialog and the second goes to the main window, which ignores it.
+            // The keys are taken in their order, however late.
             const auto closed = [&](const auto& t) { return t.size() == shown; };
             press(WXK_ESCAPE);
-            if (!waitForWindows(viewer, closed, 3))
-                press(WXK_ESCAPE);
+            press(WXK_ESCAPE);
             EXPECT_TRUE(waitForWindows(viewer, closed));
             press('f', wxMOD_ALT);
             press('v');
