@@ -93,9 +93,15 @@ TEST(ViewerPlacement, OnALaptopsWorkAreaTheWindowItsPanelsAndThePreviewStayWithi
     brx::CMainFrame* main = viewer.App().MainFrame();
     ASSERT_TRUE(ui::testing::PumpUntil(
         [&] { return stacking::FrameOf(stacking::XidOf(main)) != stacking::XidOf(main); }));
+    // Shrunk as far as it goes; a minimum that grows meanwhile (the layout after a document or a
+    // screen change settles later) is shrunk to again, as a user who drags the border once more.
     auto shrunk = [&] {
-        main->SetSize(100, 100);
-        return ui::testing::PumpUntil([&] { return main->GetSize() == main->GetMinSize(); });
+        return ui::testing::PumpUntil([&] {
+            if (main->GetSize() == main->GetMinSize())
+                return true;
+            main->SetSize(100, 100);
+            return false;
+        });
     };
     ASSERT_TRUE(shrunk());
     const std::string path = dir.Path() + "/d.vv3";
