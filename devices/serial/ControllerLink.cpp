@@ -13,12 +13,6 @@ bool BeginsWith(const std::string& line, const std::string& prefix) {
     return line.size() >= prefix.size() && line.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool IsNoise(const std::string& text) {
-    return IsNoiseLine(text);
-}
-std::string Stripped(const std::string& raw) {
-    return StrippedLine(raw);
-}
 } // namespace
 
 int ReplyAssembler::Next(CSerialPort& port, DWORD start, DWORD limitMs, std::string& line, size_t stopPast) {
@@ -154,7 +148,7 @@ void ControllerLink::GiveUpOwed() {
 
 void ControllerLink::SetReplyWords(std::vector<std::string> words) {
     ledger_.SetReplyLine([words = std::move(words)](const std::string& raw) {
-        const std::string text = Stripped(raw);
+        const std::string text = StrippedLine(raw);
         return std::any_of(words.begin(), words.end(),
                            [&](const std::string& w) { return BeginsWith(text, w); });
     });
@@ -188,8 +182,8 @@ int ControllerLink::NextLine(DWORD start, DWORD limitMs, std::string& line) {
         // unasked, a line the protocol's replies never begin with) changes nothing.
         lineCounted_ = LineCame(line);
         if (lineCounted_)
-            lastLine_ = Stripped(line);
-        else if (IsNoise(Stripped(line)))
+            lastLine_ = StrippedLine(line);
+        else if (IsNoiseLine(StrippedLine(line)))
             NoteTrouble();
     }
     return n;
@@ -202,7 +196,7 @@ int ControllerLink::NextPrefixed(DWORD start, DWORD limitMs, const std::string& 
         if (n != 1)
             return n;
         // A worded line ends at its line feed; a CR anywhere in it is not part of it.
-        std::string line = Stripped(raw);
+        std::string line = StrippedLine(raw);
         if (!BeginsWith(line, prefix))
             continue;
         if (line.size() > kReplyLineMax)
@@ -364,8 +358,8 @@ bool ControllerLink::Query(const char* command, std::string& line, const LineChe
     Purge();
     // Kept in the book with the query's entry: it holds its own copy of the check.
     const LineCheck taken = [isAnswer](const std::string& raw) {
-        const std::string text = Stripped(raw);
-        return !IsNoise(text) && EndsOnce(raw) && (!isAnswer || isAnswer(raw));
+        const std::string text = StrippedLine(raw);
+        return !IsNoiseLine(text) && EndsOnce(raw) && (!isAnswer || isAnswer(raw));
     };
     for (int tries = 0; tries < 3; ++tries) {
         // In step, a further answer within a short time replaces the first (a repeated reply that
@@ -583,7 +577,7 @@ bool ReadPrefixedLine(CSerialPort& port, const std::string& prefix, std::string&
         std::string raw;
         if (lines.Next(port, start, kReplyTimeoutMs, raw) != 1)
             return false;
-        std::string line = Stripped(raw);
+        std::string line = StrippedLine(raw);
         if (line.size() > kReplyLineMax)
             return false;
         if (BeginsWith(line, prefix)) {
